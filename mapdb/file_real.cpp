@@ -1,0 +1,1 @@
+#include "mapdb/file_real.h"

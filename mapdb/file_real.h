@@ -1,0 +1,22 @@
+#pragma once
+// The real-number format of the data base files: IEEE singles and doubles rebuilt with the
+// exponent byte last, biased by 129, and 0 meaning the value zero.
+
+#include <array>
+#include <cstdint>
+
+namespace mapdb {
+
+using FileReal4 = std::array<std::uint8_t, 4>;
+using FileReal8 = std::array<std::uint8_t, 8>;
+
+// Zero, -0.0 and subnormals give zero bytes; 6 at 2^127 and beyond, infinities and NaNs.
+FileReal4 encode_real4(float x);
+// Below 2^-128 in magnitude gives zero bytes; 6 at 2^127 and beyond, infinities and NaNs.
+FileReal8 encode_real8(double x);
+
+// The inverse conversions, exact. An exponent byte of 0 gives 0.0.
+float decode_real4(const FileReal4& bytes) noexcept;
+double decode_real8(const FileReal8& bytes) noexcept;
+
+}  // namespace mapdb

@@ -1,0 +1,1 @@
+#include "mapdb/map_database.h"

@@ -1,0 +1,1 @@
+#include "mapdb/record_file.h"

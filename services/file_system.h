@@ -1,0 +1,48 @@
+#pragma once
+// The seam for files: every file system call of the programs goes through a FileSystem, so
+// tests can put one in place that fails a chosen call with a chosen errno or stores fewer
+// bytes than asked.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace mapdb {
+
+// A refused system call: the errno it gave. Thrown by FileSystem operations and mapped to a
+// run-time error number by the caller, which knows what it was trying to do.
+struct OsError {
+  int code;
+};
+
+enum class OpenMode {
+  ReadOnly,
+  WriteOnly,
+  ReadWrite,   // existing file, not truncated
+  CreateNew,   // create an empty file (not opened for use)
+};
+
+class FileSystem {
+ public:
+  virtual ~FileSystem() = default;
+
+  // Returns a descriptor. CreateNew creates the file and returns a descriptor to close.
+  virtual int open(const std::string& name, OpenMode mode) = 0;
+  // Reads up to n bytes; 0 at the end of the file.
+  virtual std::size_t read(int fd, void* buffer, std::size_t n) = 0;
+  // One positioned write; returns how many bytes were stored (may be fewer than n).
+  virtual std::size_t write_at(int fd, const void* buffer, std::size_t n,
+                               std::uint64_t offset) = 0;
+  // Flushes the file's data to stable storage.
+  virtual void sync(int fd) = 0;
+  virtual void close(int fd) = 0;
+  // Whether the descriptor names a directory.
+  virtual bool is_directory(int fd) = 0;
+  // Whether a directory of that name exists ("" is the current directory).
+  virtual bool directory_exists(const std::string& name) = 0;
+};
+
+// The real file system: POSIX calls, retried on EINTR.
+FileSystem& posix_file_system();
+
+}  // namespace mapdb

@@ -1,0 +1,33 @@
+#pragma once
+// A key from the keyboard: a character, or one of the editing keys of line entry.
+
+namespace mapdb {
+
+struct Key {
+  enum class Code {
+    Char,  // a character: `ch` holds its byte (Ctrl-C arrives as the character of code 3)
+    Enter,
+    Backspace,
+    Del,
+    Esc,
+    Tab,
+    Ins,
+    Home,
+    End,
+    Left,
+    Right,
+    CtrlLeft,
+    CtrlRight,
+    CtrlEnd,
+    CtrlBreak,
+    Other,  // a key that gives no character (function keys, arrows up and down)
+  };
+  Code code = Code::Other;
+  unsigned char ch = 0;
+
+  static constexpr Key character(unsigned char c) { return Key{Code::Char, c}; }
+  static constexpr Key of(Code code) { return Key{code, 0}; }
+  friend constexpr bool operator==(const Key&, const Key&) = default;
+};
+
+}  // namespace mapdb

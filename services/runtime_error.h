@@ -1,0 +1,83 @@
+#pragma once
+// Numbered run-time errors: every failure of the services layer and of the data base files is
+// raised as a RuntimeError carrying its number and the place it was raised.
+
+#include <cstdint>
+#include <exception>
+#include <source_location>
+#include <string>
+#include <string_view>
+
+namespace mapdb {
+
+// What kind of condition a RuntimeError reports. Only ordinary errors can be trapped.
+enum class ErrorKind {
+  Ordinary,  // numbers 1..255
+  Fatal,     // conditions of the services layer itself; no trap ever sees them
+  Startup,   // failures before the program's first step; reported without a place
+};
+
+class RuntimeError : public std::exception {
+ public:
+  RuntimeError(int number, std::source_location where, ErrorKind kind = ErrorKind::Ordinary,
+               std::string_view text = {});
+
+  int number() const noexcept { return number_; }
+  ErrorKind kind() const noexcept { return kind_; }
+  const std::source_location& where() const noexcept { return where_; }
+  // The message text of the error ("File not found").
+  const std::string& text() const noexcept { return text_; }
+  const char* what() const noexcept override { return text_.c_str(); }
+
+  // The decimal line number and the two groups of four hexadecimal digits shown in the report.
+  std::uint32_t report_line() const noexcept;
+  std::string report_address() const;
+
+ private:
+  int number_;
+  ErrorKind kind_;
+  std::source_location where_;
+  std::string text_;
+};
+
+// The message text for an error number; "Unprintable error" for a number without one.
+std::string_view error_message(int number) noexcept;
+
+// Abandons the failing statement: throws the error, to be taken by the error trap or reported.
+[[noreturn]] void raise_runtime_error(
+    int number, std::source_location where = std::source_location::current());
+
+// Fatal conditions of the services layer ("String space corrupt", "Out of stack space").
+[[noreturn]] void raise_fatal_error(
+    std::string_view text, std::source_location where = std::source_location::current());
+
+// The error numbers the programs raise, named where the code raises them.
+namespace err {
+inline constexpr int kIllegalFunctionCall = 5;
+inline constexpr int kOverflow = 6;
+inline constexpr int kOutOfMemory = 7;
+inline constexpr int kDivisionByZero = 11;
+inline constexpr int kTypeMismatch = 13;
+inline constexpr int kOutOfStringSpace = 14;
+inline constexpr int kDeviceTimeout = 24;
+inline constexpr int kDeviceFault = 25;
+inline constexpr int kOutOfPaper = 27;
+inline constexpr int kBadFileNameOrNumber = 52;
+inline constexpr int kFileNotFound = 53;
+inline constexpr int kBadFileMode = 54;
+inline constexpr int kFileAlreadyOpen = 55;
+inline constexpr int kDeviceIoError = 57;
+inline constexpr int kDiskFull = 61;
+inline constexpr int kInputPastEnd = 62;
+inline constexpr int kBadRecordNumber = 63;
+inline constexpr int kBadFileName = 64;
+inline constexpr int kTooManyFiles = 67;
+inline constexpr int kDeviceUnavailable = 68;
+inline constexpr int kPermissionDenied = 70;
+inline constexpr int kDiskNotReady = 71;
+inline constexpr int kDiskMediaError = 72;
+inline constexpr int kPathFileAccessError = 75;
+inline constexpr int kPathNotFound = 76;
+}  // namespace err
+
+}  // namespace mapdb

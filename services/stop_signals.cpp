@@ -1,0 +1,47 @@
+#include "services/stop_signals.h"
+
+#include <csignal>
+
+namespace mapdb {
+namespace {
+
+volatile std::sig_atomic_t pending_signal = 0;
+
+extern "C" void note_signal(int signal) { pending_signal = signal; }
+
+void install(int signal, void (*handler)(int)) {
+  struct sigaction action {};
+  action.sa_handler = handler;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = 0;  // no SA_RESTART: a blocking read returns so the note is seen
+  sigaction(signal, &action, nullptr);
+}
+
+}  // namespace
+
+void install_stop_handlers() {
+  install(SIGINT, note_signal);
+  install(SIGTERM, note_signal);
+  install(SIGHUP, note_signal);
+  install(SIGPIPE, SIG_IGN);
+}
+
+void restore_default_handlers() {
+  install(SIGINT, SIG_DFL);
+  install(SIGTERM, SIG_DFL);
+  install(SIGHUP, SIG_DFL);
+  install(SIGPIPE, SIG_DFL);
+}
+
+int pending_stop_signal() noexcept { return pending_signal; }
+
+void check_stop() {
+  int signal = pending_signal;
+  if (signal != 0) throw ProgramStop{signal};
+}
+
+void clear_pending_stop() noexcept { pending_signal = 0; }
+
+void note_stop_signal(int signal) noexcept { pending_signal = signal; }
+
+}  // namespace mapdb

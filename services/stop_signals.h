@@ -1,0 +1,27 @@
+#pragma once
+// Breaks and stop signals. The handlers for SIGINT, SIGTERM and SIGHUP only note the signal;
+// the key waits, the line reads and the point loop look at the note and end the run through
+// the same path as a break typed at the keyboard.
+
+namespace mapdb {
+
+// Thrown to end the run after a break (signal SIGINT, typed or sent) or after SIGTERM or
+// SIGHUP. Everything an end does is done on the way out; then the signal is raised again.
+struct ProgramStop {
+  int signal;
+};
+
+// Installs the handlers (and ignores SIGPIPE); the first thing a program does.
+void install_stop_handlers();
+// Gives the system its default actions back.
+void restore_default_handlers();
+// The signal noted by a handler, or 0.
+int pending_stop_signal() noexcept;
+// Throws ProgramStop when a signal has been noted.
+void check_stop();
+// Forgets a noted signal (tests).
+void clear_pending_stop() noexcept;
+// Notes a signal as the handlers do (tests, and a face that reads a break key).
+void note_stop_signal(int signal) noexcept;
+
+}  // namespace mapdb

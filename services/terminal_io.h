@@ -1,0 +1,25 @@
+#pragma once
+// The seam for the terminal's streams: standard input and output as bytes. The line face and
+// the untrapped-error report write through it; tests put strings in its place.
+
+#include <cstddef>
+#include <string_view>
+
+namespace mapdb {
+
+class TerminalIo {
+ public:
+  virtual ~TerminalIo() = default;
+  virtual bool input_is_terminal() = 0;
+  virtual bool output_is_terminal() = 0;
+  // Reads up to n bytes of standard input; 0 at its end. Returns early (possibly with 0 and
+  // `interrupted` set) when a signal arrives, so the caller can look at the stop note.
+  virtual std::size_t read_input(char* buffer, std::size_t n, bool& interrupted) = 0;
+  // Writes all the bytes to standard output.
+  virtual void write_output(std::string_view bytes) = 0;
+};
+
+// Standard input and output of the process.
+TerminalIo& process_terminal_io();
+
+}  // namespace mapdb
