@@ -32,6 +32,10 @@ class RecordFile : public Channel {
   void close_quietly() noexcept override;
 
  private:
+  // A full disk: closes the file and frees its channel (which destroys this record file),
+  // then raises 61.
+  [[noreturn]] void close_for_disk_full();
+
   FileSystem& file_system_;
   int fd_;
   std::string name_;

@@ -8,17 +8,21 @@
 
 namespace mapdb {
 
-Channels::~Channels() { close_all_quietly(); }
+Channels::~Channels() {
+  close_all_quietly();
+}
 
 void Channels::check_open(int channel, const std::string& name) const {
-  if (channel < kFirstChannel || channel > kLastChannel) raise_runtime_error(err::kBadFileNameOrNumber);
+  if (channel < kFirstChannel || channel > kLastChannel)
+    raise_runtime_error(err::kBadFileNameOrNumber);
   if (name.empty()) raise_runtime_error(err::kBadFileNameOrNumber);
   if (!is_valid_file_name(name)) raise_runtime_error(err::kBadFileName);
   if (open_[channel]) raise_runtime_error(err::kFileAlreadyOpen);
 }
 
 void Channels::attach(int channel, std::unique_ptr<Channel> file) {
-  if (channel < kFirstChannel || channel > kLastChannel) raise_runtime_error(err::kBadFileNameOrNumber);
+  if (channel < kFirstChannel || channel > kLastChannel)
+    raise_runtime_error(err::kBadFileNameOrNumber);
   if (open_[channel]) raise_runtime_error(err::kFileAlreadyOpen);
   open_[channel] = std::move(file);
 }

@@ -4,6 +4,7 @@
 // typed replies (defined with the item input).
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -41,6 +42,11 @@ class Console {
   // Prompted entry: prompt, one reply line, split into the items of the form; asks again
   // until a reply fits. Defined with the item input.
   std::vector<ItemValue> prompted_entry(std::string_view prompt, const EntryForm& form);
+  // The same, with a check of the parsed values: a run-time error 6 or 13 raised by the check
+  // refuses the reply as an overflowing or mistyped item is refused, and it is asked again.
+  using EntryCheck = std::function<void(const std::vector<ItemValue>&)>;
+  std::vector<ItemValue> prompted_entry_checked(std::string_view prompt, const EntryForm& form,
+                                                const EntryCheck& check);
 
   // Character writing, for the line entry and the prompted entry.
   void write_char(unsigned char ch) { screen_.write_char(ch); }

@@ -4,7 +4,9 @@
 
 namespace mapdb {
 
-void ErrorTrap::arm(Handler handler) { handler_ = std::move(handler); }
+void ErrorTrap::arm(Handler handler) {
+  handler_ = std::move(handler);
+}
 
 void ErrorTrap::disarm() {
   handler_ = nullptr;

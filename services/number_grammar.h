@@ -3,6 +3,7 @@
 
 #include <cfloat>
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 #include "services/item_kind.h"
@@ -24,8 +25,9 @@ struct ScannedNumber {
   std::size_t length = 0;
 };
 
-// Scans a number from the start of text (blanks, TABs and line feeds skipped first). Raises 6
-// beyond the 8-byte range and 13 for a type suffix that does not fit.
+// Scans a number from the start of text (blanks, TABs, carriage returns and line feeds are
+// ignored before and inside it). Raises 6 beyond the 8-byte range and 13 for a type suffix
+// that does not fit.
 ScannedNumber scan_number(std::string_view text);
 
 // The value of the number at the start of the text; 0 when none starts it.
@@ -40,5 +42,7 @@ ItemValue deliver_number(const ScannedNumber& number, ItemKind kind);
 // blanks are cut. `consumed` receives the characters the item took, up to where the rule
 // stopped (the closing quote included), so the keyboard can check what follows.
 std::string text_item(std::string_view text, std::size_t* consumed = nullptr);
+// The same item as a view into `text` (the value is always one stretch of it).
+std::string_view text_item_view(std::string_view text, std::size_t* consumed = nullptr);
 
 }  // namespace mapdb

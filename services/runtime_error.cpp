@@ -12,18 +12,30 @@ struct MessageEntry {
 };
 
 constexpr std::array kMessages{
-    MessageEntry{5, "Illegal function call"},   MessageEntry{6, "Overflow"},
-    MessageEntry{7, "Out of memory"},           MessageEntry{11, "Division by zero"},
-    MessageEntry{13, "Type mismatch"},          MessageEntry{14, "Out of string space"},
-    MessageEntry{24, "Device timeout"},         MessageEntry{25, "Device fault"},
-    MessageEntry{27, "Out of paper"},           MessageEntry{52, "Bad file name or number"},
-    MessageEntry{53, "File not found"},         MessageEntry{54, "Bad file mode"},
-    MessageEntry{55, "File already open"},      MessageEntry{57, "Device I/O error"},
-    MessageEntry{61, "Disk full"},              MessageEntry{62, "Input past end of file"},
-    MessageEntry{63, "Bad record number"},      MessageEntry{64, "Bad file name"},
-    MessageEntry{67, "Too many files"},         MessageEntry{68, "Device unavailable"},
-    MessageEntry{70, "Permission denied"},      MessageEntry{71, "Disk not ready"},
-    MessageEntry{72, "Disk-media error"},       MessageEntry{75, "Path/File access error"},
+    MessageEntry{5, "Illegal function call"},
+    MessageEntry{6, "Overflow"},
+    MessageEntry{7, "Out of memory"},
+    MessageEntry{11, "Division by zero"},
+    MessageEntry{13, "Type mismatch"},
+    MessageEntry{14, "Out of string space"},
+    MessageEntry{24, "Device timeout"},
+    MessageEntry{25, "Device fault"},
+    MessageEntry{27, "Out of paper"},
+    MessageEntry{52, "Bad file name or number"},
+    MessageEntry{53, "File not found"},
+    MessageEntry{54, "Bad file mode"},
+    MessageEntry{55, "File already open"},
+    MessageEntry{57, "Device I/O error"},
+    MessageEntry{61, "Disk full"},
+    MessageEntry{62, "Input past end of file"},
+    MessageEntry{63, "Bad record number"},
+    MessageEntry{64, "Bad file name"},
+    MessageEntry{67, "Too many files"},
+    MessageEntry{68, "Device unavailable"},
+    MessageEntry{70, "Permission denied"},
+    MessageEntry{71, "Disk not ready"},
+    MessageEntry{72, "Disk-media error"},
+    MessageEntry{75, "Path/File access error"},
     MessageEntry{76, "Path not found"},
 };
 
@@ -46,14 +58,15 @@ std::string_view error_message(int number) noexcept {
   return "Unprintable error";
 }
 
-RuntimeError::RuntimeError(int number, std::source_location where, ErrorKind kind,
-                           std::string_view text)
+RuntimeError::RuntimeError(int number, SourcePlace where, ErrorKind kind, std::string_view text)
     : number_(number),
       kind_(kind),
       where_(where),
       text_(text.empty() ? std::string(error_message(number)) : std::string(text)) {}
 
-std::uint32_t RuntimeError::report_line() const noexcept { return where_.line(); }
+std::uint32_t RuntimeError::report_line() const noexcept {
+  return where_.line();
+}
 
 std::string RuntimeError::report_address() const {
   char buffer[16];
@@ -62,11 +75,11 @@ std::string RuntimeError::report_address() const {
   return buffer;
 }
 
-void raise_runtime_error(int number, std::source_location where) {
+void raise_runtime_error(int number, SourcePlace where) {
   throw RuntimeError(number, where);
 }
 
-void raise_fatal_error(std::string_view text, std::source_location where) {
+void raise_fatal_error(std::string_view text, SourcePlace where) {
   // Fatal conditions carry no ordinary number; 255 is their exit status.
   throw RuntimeError(255, where, ErrorKind::Fatal, text);
 }

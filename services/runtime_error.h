@@ -4,11 +4,37 @@
 
 #include <cstdint>
 #include <exception>
+#include <version>
+#if defined(__cpp_lib_source_location)
 #include <source_location>
+#endif
 #include <string>
 #include <string_view>
 
 namespace mapdb {
+
+#if defined(__cpp_lib_source_location)
+using SourcePlace = std::source_location;
+#else
+// Where the standard library has no source_location yet (clang 14 with libstdc++ 12, used for
+// the fuzz targets), the compiler's builtins give the same two facts.
+class SourcePlace {
+ public:
+  static constexpr SourcePlace current(const char* file = __builtin_FILE(),
+                                       std::uint_least32_t line = __builtin_LINE()) noexcept {
+    SourcePlace place;
+    place.file_ = file;
+    place.line_ = line;
+    return place;
+  }
+  constexpr const char* file_name() const noexcept { return file_; }
+  constexpr std::uint_least32_t line() const noexcept { return line_; }
+
+ private:
+  const char* file_ = "";
+  std::uint_least32_t line_ = 0;
+};
+#endif
 
 // What kind of condition a RuntimeError reports. Only ordinary errors can be trapped.
 enum class ErrorKind {
@@ -19,12 +45,12 @@ enum class ErrorKind {
 
 class RuntimeError : public std::exception {
  public:
-  RuntimeError(int number, std::source_location where, ErrorKind kind = ErrorKind::Ordinary,
+  RuntimeError(int number, SourcePlace where, ErrorKind kind = ErrorKind::Ordinary,
                std::string_view text = {});
 
   int number() const noexcept { return number_; }
   ErrorKind kind() const noexcept { return kind_; }
-  const std::source_location& where() const noexcept { return where_; }
+  const SourcePlace& where() const noexcept { return where_; }
   // The message text of the error ("File not found").
   const std::string& text() const noexcept { return text_; }
   const char* what() const noexcept override { return text_.c_str(); }
@@ -36,7 +62,7 @@ class RuntimeError : public std::exception {
  private:
   int number_;
   ErrorKind kind_;
-  std::source_location where_;
+  SourcePlace where_;
   std::string text_;
 };
 
@@ -44,12 +70,11 @@ class RuntimeError : public std::exception {
 std::string_view error_message(int number) noexcept;
 
 // Abandons the failing statement: throws the error, to be taken by the error trap or reported.
-[[noreturn]] void raise_runtime_error(
-    int number, std::source_location where = std::source_location::current());
+[[noreturn]] void raise_runtime_error(int number, SourcePlace where = SourcePlace::current());
 
 // Fatal conditions of the services layer ("String space corrupt", "Out of stack space").
-[[noreturn]] void raise_fatal_error(
-    std::string_view text, std::source_location where = std::source_location::current());
+[[noreturn]] void raise_fatal_error(std::string_view text,
+                                    SourcePlace where = SourcePlace::current());
 
 // The error numbers the programs raise, named where the code raises them.
 namespace err {

@@ -7,7 +7,9 @@ namespace {
 
 volatile std::sig_atomic_t pending_signal = 0;
 
-extern "C" void note_signal(int signal) { pending_signal = signal; }
+extern "C" void note_signal(int signal) {
+  pending_signal = signal;
+}
 
 void install(int signal, void (*handler)(int)) {
   struct sigaction action {};
@@ -33,15 +35,21 @@ void restore_default_handlers() {
   install(SIGPIPE, SIG_DFL);
 }
 
-int pending_stop_signal() noexcept { return pending_signal; }
+int pending_stop_signal() noexcept {
+  return pending_signal;
+}
 
 void check_stop() {
   int signal = pending_signal;
   if (signal != 0) throw ProgramStop{signal};
 }
 
-void clear_pending_stop() noexcept { pending_signal = 0; }
+void clear_pending_stop() noexcept {
+  pending_signal = 0;
+}
 
-void note_stop_signal(int signal) noexcept { pending_signal = signal; }
+void note_stop_signal(int signal) noexcept {
+  pending_signal = signal;
+}
 
 }  // namespace mapdb

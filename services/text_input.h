@@ -35,7 +35,8 @@ class TextInput : public Channel {
   int next_byte();
   void push_back(int byte) noexcept;
   bool fill_block();
-  std::string collect_item(ItemKind kind);
+  // Collects the next item's characters into scratch_ and consumes its terminator.
+  void collect_item(ItemKind kind);
 
   FileSystem& file_system_;
   int fd_;

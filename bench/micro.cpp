@@ -1,0 +1,246 @@
+// Micro-benchmarks of the per-point work of the builders: the number grammar, the item reads
+// of one point from a point file, the file real encodings and the conversion of one
+// geographic point line.
+
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "bench/point_lines.h"
+#include "geo/geographic_builder.h"
+#include "mapdb/file_real.h"
+#include "services/console.h"
+#include "services/console_face.h"
+#include "services/file_system.h"
+#include "services/number_grammar.h"
+#include "services/services.h"
+#include "services/terminal_io.h"
+#include "services/text_input.h"
+#include "services/text_services.h"
+#include "xy/planar_builder.h"
+
+namespace mapdb::bench {
+namespace {
+
+// Numbers as they stand in point files: identifiers, degrees, minutes, seconds, planar
+// coordinates.
+constexpr std::array<std::string_view, 6> kNumbers = {"7",      "118",       "07",
+                                                      "30.125", "512345.25", "-2.25"};
+
+void BM_ScanNumber(benchmark::State& state) {
+  const std::string_view text = kNumbers[static_cast<std::size_t>(state.range(0))];
+  state.SetLabel(std::string(text));
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(scan_number(text));
+  }
+}
+BENCHMARK(BM_ScanNumber)->DenseRange(0, kNumbers.size() - 1);
+
+void BM_TextToNumber(benchmark::State& state) {
+  const std::string_view text = kNumbers[static_cast<std::size_t>(state.range(0))];
+  state.SetLabel(std::string(text));
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(text_to_number(text));
+  }
+}
+BENCHMARK(BM_TextToNumber)->DenseRange(0, kNumbers.size() - 1);
+
+// A temporary point file, small enough to stay in the page cache, removed at the end.
+class PointFile {
+ public:
+  PointFile(bool geo, std::uint64_t lines) {
+    const char* tmp = std::getenv("TMPDIR");
+    path_ = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/bench_micro_XXXXXX";
+    const int fd = ::mkstemp(path_.data());
+    if (fd < 0) std::abort();
+    SeededNumbers numbers(42);
+    std::string text;
+    for (std::uint64_t k = 0; k < lines; ++k) {
+      if (geo) {
+        append_geo_line(text, k, numbers);
+      } else {
+        append_xy_line(text, k, numbers);
+      }
+      text += "\r\n";
+    }
+    if (::write(fd, text.data(), text.size()) != static_cast<ssize_t>(text.size())) std::abort();
+    ::close(fd);
+  }
+  ~PointFile() { ::unlink(path_.c_str()); }
+  PointFile(const PointFile&) = delete;
+  PointFile& operator=(const PointFile&) = delete;
+
+  // The file opened for item reads, from its start.
+  std::unique_ptr<TextInput> open() const {
+    const int fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) std::abort();
+    return std::make_unique<TextInput>(posix_file_system(), fd, path_);
+  }
+
+ private:
+  std::string path_;
+};
+
+constexpr std::uint64_t kFileLines = 65536;
+
+// One point per iteration, as the point loop reads it: the end test, then the item read.
+// Reaching the end of the file, it is opened again with the clock stopped.
+template <typename ReadOne>
+void read_points(benchmark::State& state, bool geo, ReadOne read_one) {
+  const PointFile file(geo, kFileLines);
+  std::unique_ptr<TextInput> input = file.open();
+  for (auto _ : state) {
+    if (input->at_end() < 0) {
+      state.PauseTiming();
+      input = file.open();
+      state.ResumeTiming();
+    }
+    read_one(*input);
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+
+void BM_ReadGeoLineItem(benchmark::State& state) {
+  const EntryForm form{ItemKind::Text};
+  std::vector<ItemValue> values;
+  read_points(state, true, [&](TextInput& input) {
+    input.read_items(form, values);
+    benchmark::DoNotOptimize(values.data());
+  });
+}
+BENCHMARK(BM_ReadGeoLineItem);
+
+void BM_ReadPlanarPointItems(benchmark::State& state) {
+  const EntryForm form{ItemKind::Real4, ItemKind::Real4, ItemKind::Real4};
+  std::vector<ItemValue> values;
+  read_points(state, false, [&](TextInput& input) {
+    input.read_items(form, values);
+    benchmark::DoNotOptimize(values.data());
+  });
+}
+BENCHMARK(BM_ReadPlanarPointItems);
+
+void BM_EncodeReal4(benchmark::State& state) {
+  std::array<float, 256> values{};
+  SeededNumbers numbers(4);
+  for (float& v : values) v = static_cast<float>(numbers.below(10000000)) / 100.0f;
+  std::size_t i = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(encode_real4(values[i++ & 255]));
+  }
+}
+BENCHMARK(BM_EncodeReal4);
+
+void BM_EncodeReal8(benchmark::State& state) {
+  std::array<double, 256> values{};
+  SeededNumbers numbers(8);
+  for (double& v : values) v = static_cast<double>(numbers.below(180000000)) / 1e6 - 90.0;
+  std::size_t i = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(encode_real8(values[i++ & 255]));
+  }
+}
+BENCHMARK(BM_EncodeReal8);
+
+// The conversion of one point line, step by step as the geographic builder makes it: the
+// identifier check, the identifier, the eight fields cut from their columns, the upper-cased
+// hemisphere letters and the two sums of degrees, minutes and seconds.
+std::string_view field(std::string_view line, std::size_t column, std::size_t width) {
+  return column - 1 >= line.size() ? std::string_view{} : line.substr(column - 1, width);
+}
+
+PointReading convert_geo_line(std::string_view line) {
+  PointReading point;
+  const std::string_view identifier = field(line, 1, 5);
+  if (check_identifier_digits(identifier) != 0) return point;
+  point.identifier = static_cast<float>(text_to_number(identifier));
+  const double latitude_sign = text_equal(to_upper_ascii(field(line, 18, 1)), "N") ? 1.0 : -1.0;
+  const double longitude_sign = text_equal(to_upper_ascii(field(line, 32, 1)), "E") ? 1.0 : -1.0;
+  point.a = dms_to_degrees(latitude_sign, text_to_number(field(line, 6, 2)),
+                           text_to_number(field(line, 9, 2)), text_to_number(field(line, 12, 6)));
+  point.b = dms_to_degrees(longitude_sign, text_to_number(field(line, 19, 3)),
+                           text_to_number(field(line, 23, 2)), text_to_number(field(line, 26, 6)));
+  return point;
+}
+
+void BM_ConvertGeoLine(benchmark::State& state) {
+  std::vector<std::string> lines;
+  SeededNumbers numbers(7);
+  for (std::uint64_t k = 0; k < 256; ++k) {
+    lines.emplace_back();
+    append_geo_line(lines.back(), k, numbers);
+  }
+  std::size_t i = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(convert_geo_line(lines[i++ & 255]));
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_ConvertGeoLine);
+
+void BM_DmsToDegrees(benchmark::State& state) {
+  double seconds = 30.125;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(seconds);
+    benchmark::DoNotOptimize(dms_to_degrees(-1.0, 118.0, 7.0, seconds));
+  }
+}
+BENCHMARK(BM_DmsToDegrees);
+
+// The builders' own point reads (item read and conversion), reached through a builder whose
+// console talks to nothing: no dialogue runs here.
+class SilentTerminal final : public TerminalIo {
+ public:
+  bool input_is_terminal() override { return false; }
+  bool output_is_terminal() override { return false; }
+  std::size_t read_input(char*, std::size_t, bool& interrupted) override {
+    interrupted = false;
+    return 0;
+  }
+  void write_output(std::string_view) override {}
+};
+
+template <typename Builder>
+class PointReader : public Builder {
+ public:
+  using Builder::Builder;
+  using Builder::read_point;
+};
+
+template <typename Builder>
+void builder_points(benchmark::State& state, bool geo) {
+  SilentTerminal terminal;
+  const std::unique_ptr<ConsoleFace> face = make_line_face(terminal);
+  Console console(*face);
+  Services services(console, posix_file_system(), terminal, "BENCH   ");
+  PointReader<Builder> builder(services);
+  PointReading point;
+  read_points(state, geo, [&](TextInput& input) {
+    benchmark::DoNotOptimize(builder.read_point(input, point));
+    benchmark::DoNotOptimize(point);
+  });
+}
+
+void BM_GeographicReadPoint(benchmark::State& state) {
+  builder_points<GeographicBuilder>(state, true);
+}
+BENCHMARK(BM_GeographicReadPoint);
+
+void BM_PlanarReadPoint(benchmark::State& state) {
+  builder_points<PlanarBuilder>(state, false);
+}
+BENCHMARK(BM_PlanarReadPoint);
+
+}  // namespace
+}  // namespace mapdb::bench
+
+BENCHMARK_MAIN();

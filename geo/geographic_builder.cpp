@@ -1,0 +1,153 @@
+#include "geo/geographic_builder.h"
+
+#include <algorithm>
+
+#include "geo/sheet_types.h"
+#include "services/number_grammar.h"
+#include "services/runtime_error.h"
+#include "services/services.h"
+#include "services/text_input.h"
+#include "services/text_services.h"
+
+namespace mapdb {
+namespace {
+
+const EntryForm kOneInteger{ItemKind::Integer16};
+const EntryForm kOneText{ItemKind::Text};
+const EntryForm kCornerForm{ItemKind::Real8, ItemKind::Real8, ItemKind::Real8, ItemKind::Text,
+                            ItemKind::Real8, ItemKind::Real8, ItemKind::Real8, ItemKind::Text};
+
+// The columns of a point line (1-based first column and width).
+struct Field {
+  std::size_t column;
+  std::size_t width;
+};
+constexpr Field kIdentifier{1, 5};
+constexpr Field kLatitudeDegrees{6, 2};
+constexpr Field kLatitudeMinutes{9, 2};
+constexpr Field kLatitudeSeconds{12, 6};
+constexpr Field kLatitudeLetter{18, 1};
+constexpr Field kLongitudeDegrees{19, 3};
+constexpr Field kLongitudeMinutes{23, 2};
+constexpr Field kLongitudeSeconds{26, 6};
+constexpr Field kLongitudeLetter{32, 1};
+
+// The characters of a field that exist in the line (possibly none).
+std::string_view cut(std::string_view line, Field field) {
+  const std::size_t start = field.column - 1;
+  if (start >= line.size()) return {};
+  return line.substr(start, field.width);
+}
+
+}  // namespace
+
+std::string to_upper_ascii(std::string_view text) {
+  return upper_text(text);
+}
+
+int check_identifier_digits(std::string_view text) {
+  if (text.empty()) return 1;
+  for (unsigned char c : text) {
+    if (c < '0' || c > '9') return 1;
+  }
+  return 0;
+}
+
+GeographicBuilder::GeographicBuilder(Services& services)
+    : MapBuilder(services, MapVariant::Geographic),
+      latitude_signs_{1.0, -1.0},
+      longitude_signs_{1.0, -1.0} {}
+
+double GeographicBuilder::latitude_sign(std::string_view letter) const {
+  return text_equal(to_upper_ascii(letter), "N") ? latitude_signs_[0] : latitude_signs_[1];
+}
+
+double GeographicBuilder::longitude_sign(std::string_view letter) const {
+  return text_equal(to_upper_ascii(letter), "E") ? longitude_signs_[0] : longitude_signs_[1];
+}
+
+void GeographicBuilder::setup_database() {
+  if (!open_named_database()) return;
+  const std::string title = ask_title();
+  const int map_type = enter_map_type();
+  const CornerTable corners = enter_corners(map_type);
+  fill_.start(title, corners);
+}
+
+int GeographicBuilder::enter_map_type() {
+  Console& console = services_.console;
+  for (;;) {
+    console.print_text("TYPES OF MAPS", PrintEnd::EndLine);
+    console.print_text("", PrintEnd::EndLine);
+    for (int type = kFirstMapType; type <= kOtherMapType; ++type) {
+      console.print_text(integer_to_text(static_cast<std::int16_t>(type)) + " - " +
+                             std::string(map_type_name(type)),
+                         PrintEnd::EndLine);
+    }
+    console.print_text("", PrintEnd::EndLine);
+    const int map_type =
+        std::get<std::int16_t>(console.prompted_entry("ENTER TYPE: ", kOneInteger).front());
+    if (map_type >= kFirstMapType && map_type <= kOtherMapType) return map_type;
+    console.move_cursor(25, 1);
+    console.print_text("INVALID TYPE OF MAP - HIT ANY KEY TO CONTINUE", PrintEnd::Stay);
+    console.wait_key();
+  }
+}
+
+CornerTable GeographicBuilder::enter_corners(int map_type) {
+  Console& console = services_.console;
+  for (;;) {
+    console.print_text("ENTER LAT/LON OF NORTHWEST CORNER", PrintEnd::EndLine);
+    const LatLon north_west = enter_corner();
+    if (map_type == kOtherMapType) {
+      CornerTable corners{};
+      corners[0] = north_west;
+      console.print_text("ENTER LAT/LON OF SOUTHWEST CORNER", PrintEnd::EndLine);
+      corners[1] = enter_corner();
+      console.print_text("ENTER LAT/LON OF SOUTHEAST CORNER", PrintEnd::EndLine);
+      corners[2] = enter_corner();
+      console.print_text("ENTER LAT/LON OF NORTHEAST CORNER", PrintEnd::EndLine);
+      corners[3] = enter_corner();
+      return corners;
+    }
+    if (validate_sheet_corner(map_type, north_west)) {
+      return derive_sheet_corners(map_type, north_west);
+    }
+    console.print_text("INVALID COORDINATE FOR THIS TYPE OF MAP", PrintEnd::EndLine);
+    console.print_text("CHECK AND RE-ENTER", PrintEnd::EndLine);
+  }
+}
+
+LatLon GeographicBuilder::enter_corner() {
+  LatLon corner;
+  // A corner the data base cannot hold is refused at the prompt like an overflowing reply.
+  services_.console.prompted_entry_checked(
+      "DD,MM,SS,C,DDD,MM,SS,C: ", kCornerForm, [&](const std::vector<ItemValue>& v) {
+        corner.first =
+            dms_to_degrees(latitude_sign(std::get<std::string>(v[3])), std::get<double>(v[0]),
+                           std::get<double>(v[1]), std::get<double>(v[2]));
+        corner.second =
+            dms_to_degrees(longitude_sign(std::get<std::string>(v[7])), std::get<double>(v[4]),
+                           std::get<double>(v[5]), std::get<double>(v[6]));
+        check_encodable(corner.first);
+        check_encodable(corner.second);
+      });
+  return corner;
+}
+
+bool GeographicBuilder::read_point(TextInput& input, PointReading& point) {
+  input.read_items(kOneText, line_);
+  const std::string_view line = std::get<std::string>(line_[0]);
+  const std::string_view identifier = cut(line, kIdentifier);
+  if (check_identifier_digits(identifier) != 0) return false;
+  point.identifier = static_cast<float>(text_to_number(identifier));
+  point.a = dms_to_degrees(
+      latitude_sign(cut(line, kLatitudeLetter)), text_to_number(cut(line, kLatitudeDegrees)),
+      text_to_number(cut(line, kLatitudeMinutes)), text_to_number(cut(line, kLatitudeSeconds)));
+  point.b = dms_to_degrees(
+      longitude_sign(cut(line, kLongitudeLetter)), text_to_number(cut(line, kLongitudeDegrees)),
+      text_to_number(cut(line, kLongitudeMinutes)), text_to_number(cut(line, kLongitudeSeconds)));
+  return true;
+}
+
+}  // namespace mapdb

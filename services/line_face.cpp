@@ -1,0 +1,127 @@
+// The line mode: what is written to the screen goes to standard output as a plain stream, and
+// replies come as whole lines of standard input. Scripts drive the programs this way.
+
+#include <array>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "services/console_face.h"
+#include "services/runtime_error.h"
+#include "services/stop_signals.h"
+#include "services/terminal_io.h"
+
+namespace mapdb {
+namespace {
+
+constexpr std::size_t kReadBlock = 4096;
+constexpr std::size_t kOutputBlock = 4096;  // written through once this much is waiting
+
+class LineFace : public ConsoleFace {
+ public:
+  explicit LineFace(TerminalIo& io) : io_(io) {}
+  ~LineFace() override {
+    try {
+      write_pending();
+    } catch (...) {
+      // Nothing is left to tell about output that could not be written at the very end.
+    }
+  }
+
+  bool line_mode() const override { return true; }
+
+  // Line mode takes no single keys; asked for one anyway, it takes a line as the key wait does.
+  Key read_key(const ScreenModel&) override {
+    const std::optional<std::string> line = read_line();
+    if (!line) raise_runtime_error(err::kInputPastEnd);
+    if (line->empty()) return Key::of(Key::Code::Enter);
+    return Key::character(static_cast<unsigned char>((*line)[0]));
+  }
+
+  // Every line of a script is a reply that is still to come; none is thrown away.
+  void discard_typeahead() override {}
+  // A script's output holds no bell byte.
+  void bell() override {}
+
+  std::optional<std::string> read_line() override {
+    write_pending();
+    std::string line;
+    bool any = false;
+    for (;;) {
+      if (pos_ == filled_) {
+        if (at_end_ || !fill()) {
+          // A last line without its "\n" still counts as a line.
+          if (!any) return std::nullopt;
+          break;
+        }
+      }
+      const char ch = input_[pos_++];
+      any = true;
+      if (ch == '\n') break;
+      line.push_back(ch);
+    }
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    return line;
+  }
+
+  void flush(const ScreenModel&) override { write_pending(); }
+  void restore() override { write_pending(); }
+  // Standard input or output is not the terminal: there is nobody to wait for.
+  void wait_key_after_restore() override {}
+
+  void char_written(unsigned char ch) override {
+    pending_.push_back(static_cast<char>(ch));
+    line_has_chars_ = true;
+    if (pending_.size() >= kOutputBlock) write_pending();
+  }
+  void line_ended() override {
+    pending_.push_back('\n');
+    line_has_chars_ = false;
+  }
+  void cursor_placed() override {
+    if (line_has_chars_) line_ended();
+  }
+
+ private:
+  // Reads the next block; false at the end of input. A signal that interrupts the read is
+  // looked at: a stop ends the run, anything else reads on.
+  bool fill() {
+    for (;;) {
+      bool interrupted = false;
+      const std::size_t got = io_.read_input(input_.data(), input_.size(), interrupted);
+      if (got > 0) {
+        pos_ = 0;
+        filled_ = got;
+        return true;
+      }
+      if (!interrupted) {
+        at_end_ = true;
+        return false;
+      }
+      check_stop();
+    }
+  }
+
+  void write_pending() {
+    if (pending_.empty()) return;
+    std::string bytes;
+    bytes.swap(pending_);
+    io_.write_output(bytes);
+  }
+
+  TerminalIo& io_;
+  std::array<char, kReadBlock> input_{};
+  std::size_t pos_ = 0;
+  std::size_t filled_ = 0;
+  bool at_end_ = false;
+  std::string pending_;
+  bool line_has_chars_ = false;
+};
+
+}  // namespace
+
+std::unique_ptr<ConsoleFace> make_line_face(TerminalIo& io) {
+  return std::make_unique<LineFace>(io);
+}
+
+}  // namespace mapdb

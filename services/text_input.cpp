@@ -1,0 +1,231 @@
+#include "services/text_input.h"
+
+#include <memory>
+#include <new>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "services/file_system.h"
+#include "services/number_grammar.h"
+#include "services/runtime_error.h"
+#include "services/system_errors.h"
+
+namespace mapdb {
+namespace {
+
+constexpr int kCtrlZ = 26;
+
+// Where the collection of an item stopped.
+enum class Stop {
+  Comma,     // taken already
+  Return,    // a carriage return, read: a line feed right after it belongs to it
+  LineFeed,  // a lone line feed, read: a line end of its own
+  Gap,       // a blank (or, in a number, a TAB) or the closing quote, read
+  End,       // the end of the file
+};
+
+// Closes a descriptor on the way to an error: the error raised is the one that counts.
+void close_unchecked(FileSystem& file_system, int fd) noexcept {
+  try {
+    file_system.close(fd);
+  } catch (const OsError&) {
+  }
+}
+
+}  // namespace
+
+TextInput::TextInput(FileSystem& file_system, int fd, std::string name)
+    : file_system_(file_system), fd_(fd), name_(std::move(name)), block_(kBlockSize) {}
+
+TextInput::~TextInput() {
+  close_quietly();
+}
+
+bool TextInput::fill_block() {
+  block_pos_ = 0;
+  block_len_ = 0;
+  try {
+    block_len_ = file_system_.read(fd_, block_.data(), block_.size());
+  } catch (const OsError& e) {
+    raise_runtime_error(error_number_for(FileOperation::Read, e.code, name_, file_system_));
+  }
+  return block_len_ > 0;
+}
+
+int TextInput::next_byte() {
+  if (pushed_ >= 0) {
+    const int byte = pushed_;
+    pushed_ = -1;
+    return byte;
+  }
+  if (at_end_) return -1;
+  if (block_pos_ == block_len_ && !fill_block()) {
+    at_end_ = true;
+    return -1;
+  }
+  const int byte = static_cast<unsigned char>(block_[block_pos_++]);
+  if (byte == kCtrlZ) {
+    at_end_ = true;  // a Ctrl-Z ends the file wherever it stands
+    return -1;
+  }
+  return byte;
+}
+
+void TextInput::push_back(int byte) noexcept {
+  pushed_ = byte;
+}
+
+void TextInput::collect_item(ItemKind kind) {
+  const bool numeric = kind != ItemKind::Text;
+  // In a number a TAB separates like a blank; a text keeps its TABs.
+  auto is_gap = [numeric](int c) { return c == ' ' || (numeric && c == '\t'); };
+
+  int c = next_byte();
+  while (is_gap(c)) c = next_byte();
+  if (c < 0) raise_runtime_error(err::kInputPastEnd);
+
+  scratch_.clear();
+  Stop stop;
+  if (!numeric && c == '"') {
+    // A quoted text runs over line ends up to the closing quote.
+    scratch_.push_back('"');
+    for (;;) {
+      c = next_byte();
+      if (c < 0) {
+        stop = Stop::End;
+        break;
+      }
+      if (c == '"') {
+        stop = Stop::Gap;
+        break;
+      }
+      if (c != 0) scratch_.push_back(static_cast<char>(c));
+    }
+  } else {
+    for (;; c = next_byte()) {
+      if (c < 0) {
+        stop = Stop::End;
+      } else if (c == ',') {
+        stop = Stop::Comma;
+      } else if (c == '\r') {
+        stop = Stop::Return;
+      } else if (c == '\n') {
+        stop = Stop::LineFeed;
+      } else if (numeric && is_gap(c)) {
+        stop = Stop::Gap;
+      } else {
+        if (c != 0) scratch_.push_back(static_cast<char>(c));  // NUL bytes are dropped
+        continue;
+      }
+      break;
+    }
+  }
+
+  // The terminator: a comma or one line end is consumed; anything else waits for the next
+  // item.
+  if (stop == Stop::Gap) {
+    do {
+      c = next_byte();
+    } while (is_gap(c));
+    if (c == ',') {
+      stop = Stop::Comma;
+    } else if (c == '\r') {
+      stop = Stop::Return;
+    } else if (c == '\n') {
+      stop = Stop::LineFeed;
+    } else if (c >= 0) {
+      push_back(c);
+    }
+  }
+  if (stop == Stop::Return) {
+    c = next_byte();
+    if (c >= 0 && c != '\n') push_back(c);
+  }
+}
+
+void TextInput::read_items(const EntryForm& form, std::vector<ItemValue>& values) {
+  values.resize(form.size());
+  for (std::size_t i = 0; i < form.size(); ++i) {
+    const ItemKind kind = form[i];
+    collect_item(kind);
+    if (kind != ItemKind::Text) {
+      values[i] = deliver_number(scan_number(scratch_), kind);
+      continue;
+    }
+    const std::string_view text = text_item_view(scratch_);
+    if (auto* held = std::get_if<std::string>(&values[i])) {
+      held->assign(text);  // keeps the string's storage from read to read
+    } else {
+      values[i] = std::string(text);
+    }
+  }
+}
+
+std::vector<ItemValue> TextInput::read_items(const EntryForm& form) {
+  std::vector<ItemValue> values;
+  read_items(form, values);
+  return values;
+}
+
+std::int16_t TextInput::at_end() {
+  if (at_end_) return -1;
+  if (pushed_ >= 0) return 0;
+  const int c = next_byte();
+  if (c < 0) return -1;
+  push_back(c);
+  return 0;
+}
+
+void TextInput::close() {
+  if (fd_ < 0) return;
+  const int fd = std::exchange(fd_, -1);
+  try {
+    file_system_.close(fd);
+  } catch (const OsError& e) {
+    raise_runtime_error(error_number_for(FileOperation::Close, e.code, name_, file_system_));
+  }
+}
+
+void TextInput::close_quietly() noexcept {
+  if (fd_ < 0) return;
+  const int fd = std::exchange(fd_, -1);
+  // The program is ending after a failure; a file read from has nothing to lose.
+  close_unchecked(file_system_, fd);
+}
+
+void open_text_input(Channels& channels, FileSystem& file_system, const std::string& name,
+                     int channel) {
+  channels.check_open(channel, name);
+  int fd = -1;
+  bool directory = false;
+  try {
+    fd = file_system.open(name, OpenMode::ReadOnly);
+    directory = file_system.is_directory(fd);
+  } catch (const OsError& e) {
+    if (fd >= 0) close_unchecked(file_system, fd);
+    raise_runtime_error(error_number_for(FileOperation::OpenInput, e.code, name, file_system));
+  }
+  if (directory) {
+    close_unchecked(file_system, fd);
+    raise_runtime_error(err::kPathFileAccessError);
+  }
+  std::unique_ptr<TextInput> input;
+  try {
+    input = std::make_unique<TextInput>(file_system, fd, name);
+  } catch (const std::bad_alloc&) {
+    close_unchecked(file_system, fd);
+    raise_runtime_error(err::kOutOfMemory);  // no room for the file's block
+  }
+  channels.attach(channel, std::move(input));
+}
+
+TextInput& text_input_on(Channels& channels, int channel) {
+  auto* input = dynamic_cast<TextInput*>(&channels.get(channel));
+  if (input == nullptr) raise_runtime_error(err::kBadFileMode);
+  return *input;
+}
+
+}  // namespace mapdb

@@ -1,0 +1,49 @@
+// Arbitrary bytes through the number grammar and the text-item rule: the only errors allowed
+// are Overflow and Type mismatch, and every length stays inside the text.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string_view>
+
+#include "services/item_kind.h"
+#include "services/number_grammar.h"
+#include "services/runtime_error.h"
+
+namespace {
+
+void check(bool condition) {
+  if (!condition) std::abort();
+}
+
+template <typename F>
+void expect_number_errors_only(F&& f) {
+  try {
+    f();
+  } catch (const mapdb::RuntimeError& e) {
+    check(e.number() == mapdb::err::kOverflow || e.number() == mapdb::err::kTypeMismatch);
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using namespace mapdb;
+  const std::string_view text(reinterpret_cast<const char*>(data), size);
+
+  expect_number_errors_only([&] {
+    const ScannedNumber number = scan_number(text);
+    check(number.length <= text.size());
+    check(number.value == number.value);  // never NaN
+    check(text_to_number(text) == number.value);
+    for (ItemKind kind : {ItemKind::Integer16, ItemKind::Real4, ItemKind::Real8}) {
+      expect_number_errors_only([&] { deliver_number(number, kind); });
+    }
+  });
+
+  std::size_t consumed = 0;
+  const std::string_view item = text_item_view(text, &consumed);
+  check(consumed <= text.size());
+  check(item.data() >= text.data() && item.data() + item.size() <= text.data() + text.size());
+  return 0;
+}

@@ -1,0 +1,60 @@
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cstdint>
+
+#include "geo/geographic_builder.h"
+
+namespace mapdb {
+namespace {
+
+TEST(DmsToDegrees, WideIntermediatesGiveExactSheetCorners) {
+  EXPECT_EQ(dms_to_degrees(1.0, 4, 37, 30), 4.625);
+  EXPECT_EQ(dms_to_degrees(1.0, 34, 52, 30), 34.875);
+  EXPECT_EQ(dms_to_degrees(-1.0, 118, 7, 30), -118.125);
+  // Negative parts count by magnitude; the sign comes from the hemisphere alone.
+  EXPECT_EQ(dms_to_degrees(1.0, -3, 0, 0), 3.0);
+  // 34 deg 01 min 01 sec: the 8-byte file real 80 F3 6A E2 59 11 08 86, that is exponent
+  // 0x86 (2^5) and the 55-bit mantissa 0x08_1159_E26A_F380.
+  const std::uint64_t mantissa55 = 0x081159E26AF380ull;
+  const std::uint64_t bits = (std::uint64_t{1023 + 5} << 52) | (mantissa55 >> 3);
+  EXPECT_EQ(std::bit_cast<std::uint64_t>(dms_to_degrees(1.0, 34, 1, 1)), bits);
+}
+
+TEST(ValidateSheetCorner, WorkedCorners) {
+  struct Case {
+    int type;
+    double latitude, longitude;
+    bool valid;
+  } cases[] = {
+      {1, 34.875, -118.125, true},
+      {1, 4.625, -70.0, true},
+      {1, dms_to_degrees(1.0, 34, 50, 0), -118.125, false},
+      {2, -33.75, -70.5, true},
+      {4, 36.0, -121.0, false},
+      {4, 36.0, -120.0, true},
+      {3, 36.5, -121.0, true},
+      {3, 36.25, -121.0, false},
+      // More extents than a 16-bit count holds: off the grid, not an overflow.
+      {1, 4096.0, 0.0, false},
+      {1, 4095.875, 0.0, true},
+      {4, 1.0, 65536.0, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(GeographicBuilder::validate_sheet_corner(c.type, {c.latitude, c.longitude}), c.valid)
+        << c.type << " " << c.latitude << " " << c.longitude;
+  }
+}
+
+TEST(PointLineRoutines, IdentifierDigitsAndUpperCase) {
+  EXPECT_EQ(check_identifier_digits(""), 1);
+  EXPECT_EQ(check_identifier_digits("0000A"), 1);
+  EXPECT_EQ(check_identifier_digits("00 01"), 1);
+  EXPECT_EQ(check_identifier_digits("123"), 0);
+  EXPECT_EQ(check_identifier_digits("00001"), 0);
+  EXPECT_EQ(to_upper_ascii("n e,1\xE9"), "N E,1\xE9");
+  EXPECT_EQ(to_upper_ascii(""), "");
+}
+
+}  // namespace
+}  // namespace mapdb

@@ -1,0 +1,98 @@
+#include "mapdb/database_fill.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+
+#include "mapdb/naming.h"
+#include "services/runtime_error.h"
+#include "services/services.h"
+#include "tests/support/fault_file_system.h"
+#include "tests/support/program_run.h"
+#include "tests/support/scripted_face.h"
+
+namespace mapdb {
+namespace {
+
+using testing::FaultFileSystem;
+using testing::FsCall;
+using testing::KeyConsole;
+using testing::record_hex;
+using testing::StringTerminalIo;
+using testing::TempDir;
+
+struct Fill : ::testing::Test {
+  KeyConsole keys;
+  FaultFileSystem files;
+  StringTerminalIo io;
+  Services services{keys.console, files, io, "XYMAPDB "};
+  TempDir dir;
+  DatabaseFill fill{services, MapVariant::Planar};
+  DatabaseName names{dir.file("DB"), dir.file("DB.NDX"), dir.file("DB.LSF")};
+
+  int error_of(const std::function<void()>& step) {
+    try {
+      step();
+    } catch (const RuntimeError& e) {
+      return e.number();
+    }
+    return 0;
+  }
+};
+
+TEST_F(Fill, RecordNumbersStayExact) {
+  fill.open(names);
+  fill.start("TITLE   ", CornerTable{});
+  fill.set_counters({16777210.0f, 5.0f, 16777215.0f});
+  fill.append_point(1, 2, 3, 4);  // coordinate record 16,777,216: the last exact one
+  EXPECT_EQ(fill.counters().last_coordinate_record, 16777216.0f);
+  const std::size_t writes = files.writes().size();
+  EXPECT_EQ(error_of([&] { fill.append_point(1, 2, 3, 5); }), 6);
+  EXPECT_EQ(files.writes().size(), writes) << "nothing of the refused point is written";
+  EXPECT_EQ(fill.counters().point_count, 16777211.0f);
+}
+
+TEST_F(Fill, FailureAfterTheFirstHeaderWritesTheCountsOfCompletePoints) {
+  fill.open(names);
+  fill.start("TITLE   ", CornerTable{});
+  fill.append_point(1, 2, 3, 7);
+  // The index record of the second point fails: only the first point counts.
+  files.fail(FsCall::WriteAt, EIO, 2);
+  EXPECT_EQ(error_of([&] { fill.append_point(1, 2, 3, 9); }), 57);
+  fill.finish_after_failure();
+  EXPECT_FALSE(services.channels.is_open(2));
+  EXPECT_FALSE(services.channels.is_open(3));
+  EXPECT_EQ(record_hex(dir.read("DB.NDX"), 20, 1).substr(0, 35),
+            "00 00 00 81 00 00 20 83 00 00 40 83");
+}
+
+TEST_F(Fill, FailureBeforeTheFirstHeaderClosesWithoutWriting) {
+  fill.open(names);
+  fill.finish_after_failure();
+  EXPECT_EQ(dir.read("DB.NDX"), "");
+  EXPECT_EQ(dir.read("DB.LSF"), "");
+  EXPECT_EQ(files.open_descriptors(), 0);
+}
+
+TEST_F(Fill, FinishWithNoDataBaseOpenIsError5) {
+  EXPECT_EQ(error_of([&] { fill.finish(); }), 5);
+  EXPECT_EQ(error_of([&] { fill.append_point(1, 2, 3, 4); }), 5);
+}
+
+TEST_F(Fill, OpeningASecondDataBaseFinishesTheFirst) {
+  fill.open(names);
+  fill.start("FIRST   ", CornerTable{});
+  fill.append_point(1, 2, 3, 7);
+  DatabaseName second{dir.file("TWO"), dir.file("TWO.NDX"), dir.file("TWO.LSF")};
+  fill.open(second);
+  EXPECT_EQ(record_hex(dir.read("DB.NDX"), 20, 1),
+            "00 00 00 81 00 00 20 83 00 00 40 83 00 00 60 83 00 00 00 00");
+  fill.start("SECOND  ", CornerTable{});
+  EXPECT_EQ(fill.counters().point_count, 0.0f);
+  fill.finish();
+  EXPECT_EQ(record_hex(dir.read("TWO.NDX"), 20, 1),
+            "00 00 00 00 00 00 20 83 00 00 20 83 00 00 00 00 00 00 00 00");
+}
+
+}  // namespace
+}  // namespace mapdb

@@ -1,0 +1,229 @@
+#include "mapdb/map_database.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <string>
+
+#include "services/channels.h"
+#include "services/runtime_error.h"
+#include "tests/support/fault_file_system.h"
+
+namespace mapdb {
+namespace {
+
+using testing::FaultFileSystem;
+using testing::FsCall;
+using testing::TempDir;
+
+template <typename F>
+int error_of(F&& action) {
+  try {
+    action();
+  } catch (const RuntimeError& error) {
+    return error.number();
+  }
+  return 0;
+}
+
+// Bytes written out as hexadecimal pairs: "00 00 20 83".
+std::string hex(const std::string& text) {
+  std::string bytes;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == ' ') continue;
+    bytes.push_back(static_cast<char>(std::strtoul(text.substr(i, 2).c_str(), nullptr, 16)));
+    ++i;
+  }
+  return bytes;
+}
+
+const CornerTable kSheet = {
+    {{35.0, -118.125}, {34.875, -118.125}, {34.875, -118.0}, {35.0, -118.0}}};
+const CornerTable kPlane = {{{0.0, 100.0}, {0.0, 0.0}, {100.0, 0.0}, {100.0, 100.0}}};
+
+struct MapDatabases : ::testing::Test {
+  TempDir dir;
+  FaultFileSystem files;
+  Channels channels;
+
+  MapDatabase open(MapVariant variant) {
+    MapDatabase database(channels, files, variant);
+    database.open(dir.file("MAP.NDX"), dir.file("MAP.LSF"));
+    return database;
+  }
+  std::string index() const { return dir.read("MAP.NDX"); }
+  std::string coordinates() const { return dir.read("MAP.LSF"); }
+};
+
+TEST_F(MapDatabases, NewGeographicDataBaseWithoutPoints) {
+  MapDatabase database = open(MapVariant::Geographic);
+  database.write_header({0, 5, 5}, "TEST MAP        ", kSheet);
+  database.write_header({0, 5, 5}, "TEST MAP        ", kSheet);  // the end of the run
+  database.close();
+
+  EXPECT_EQ(index(), hex("00 00 00 00  00 00 20 83  00 00 20 83  00 00 00 00  00 00 00 00"));
+  EXPECT_EQ(coordinates(), "TEST MAP        " +
+                               // north-west, south-west, south-east, north-east
+                               hex("00 00 00 00 00 00 0C 86  00 00 00 00 00 40 EC 87"
+                                   "00 00 00 00 00 80 0B 86  00 00 00 00 00 40 EC 87"
+                                   "00 00 00 00 00 80 0B 86  00 00 00 00 00 00 EC 87"
+                                   "00 00 00 00 00 00 0C 86  00 00 00 00 00 00 EC 87"));
+  EXPECT_EQ(files.calls(FsCall::Sync), 2);
+  EXPECT_FALSE(database.is_open());
+}
+
+TEST_F(MapDatabases, HeaderWritesIndexRecordThenCoordinateRecordsInOrder) {
+  MapDatabase database = open(MapVariant::Planar);
+  database.write_header({0, 5, 5}, "XY MAP  ", kPlane);
+  const auto& writes = files.writes();
+  ASSERT_EQ(writes.size(), 6u);
+  EXPECT_EQ(writes[0].offset, 0u);
+  EXPECT_EQ(writes[0].size, 20u);
+  for (std::size_t i = 1; i < 6; ++i) {
+    EXPECT_NE(writes[i].fd, writes[0].fd);
+    EXPECT_EQ(writes[i].offset, (i - 1) * 8);
+    EXPECT_EQ(writes[i].size, 8u);
+  }
+}
+
+TEST_F(MapDatabases, PlanarDataBaseWithTwoPoints) {
+  MapDatabase database = open(MapVariant::Planar);
+  database.write_header({0, 5, 5}, "XY MAP  ", kPlane);
+  database.write_coordinate_record(6, 1.0, -1.0);
+  database.write_index_record(1, 6, 6, 3, 7, 0);
+  database.write_coordinate_record(7, 5.0, 123.0);
+  database.write_index_record(2, 7, 7, 3, 9, 0);
+  database.write_header({2, 5, 7}, "XY MAP  ", kPlane);
+  database.close();
+
+  EXPECT_EQ(index(), hex("00 00 00 82  00 00 20 83  00 00 60 83  00 00 10 84  00 00 00 00"
+                         "00 00 40 83  00 00 40 83  00 00 40 82  00 00 60 83  00 00 00 00"
+                         "00 00 60 83  00 00 60 83  00 00 40 82  00 00 10 84  00 00 00 00"));
+  EXPECT_EQ(coordinates(), "XY MAP  " +
+                               // upper left, lower left, lower right, upper right
+                               hex("00 00 00 00  00 00 48 87"
+                                   "00 00 00 00  00 00 00 00"
+                                   "00 00 48 87  00 00 00 00"
+                                   "00 00 48 87  00 00 48 87"
+                                   "00 00 00 81  00 00 80 81"
+                                   "00 00 20 83  00 00 76 87"));
+}
+
+TEST_F(MapDatabases, WritingOverALargerDataBaseKeepsItsLengthAndLaterRecords) {
+  auto fill = [&](int points, float first_id) {
+    MapDatabase database = open(MapVariant::Geographic);
+    database.write_header({0, 5, 5}, "OLD MAP         ", kSheet);
+    for (int k = 1; k <= points; ++k) {
+      const float record = 5.0f + static_cast<float>(k);
+      const double step = (first_id + k) / 64.0;
+      database.write_coordinate_record(record, 30.0 + step, -100.0 - step);
+      database.write_index_record(static_cast<float>(k), record, record, 1,
+                                  first_id + static_cast<float>(k), 0);
+    }
+    const auto count = static_cast<float>(points);
+    database.write_header({count, 5, 5 + count}, "NEW MAP         ", kSheet);
+    database.close();
+  };
+  fill(100, 1000);
+  const std::string old_index = index();
+  const std::string old_coordinates = coordinates();
+  ASSERT_EQ(old_index.size(), 101u * 20);
+  ASSERT_EQ(old_coordinates.size(), 105u * 16);
+
+  fill(3, 6);  // identifiers 7, 8, 9
+  const std::string new_index = index();
+  const std::string new_coordinates = coordinates();
+  ASSERT_EQ(new_index.size(), old_index.size());
+  ASSERT_EQ(new_coordinates.size(), old_coordinates.size());
+  EXPECT_EQ(new_index.substr(0, 20),
+            hex("00 00 40 82  00 00 20 83  00 00 00 84  00 00 10 84  00 00 00 00"));
+  EXPECT_NE(new_index.substr(20, 60), old_index.substr(20, 60));
+  EXPECT_EQ(new_index.substr(80), old_index.substr(80));  // index records 5 to 101
+  EXPECT_NE(new_coordinates.substr(80, 48), old_coordinates.substr(80, 48));
+  EXPECT_EQ(new_coordinates.substr(128), old_coordinates.substr(128));  // records 9 to 105
+}
+
+TEST_F(MapDatabases, TitleFillsItsRecordExactly) {
+  struct Case {
+    MapVariant variant;
+    std::string title;
+    std::string record;
+  };
+  const Case cases[] = {
+      {MapVariant::Geographic, std::string(16, ' '), std::string(16, ' ')},
+      {MapVariant::Planar, "ABCDEFGH", "ABCDEFGH"},
+      {MapVariant::Planar, "AB", "AB      "},
+      {MapVariant::Geographic, "A TITLE LONGER THAN SIXTEEN", "A TITLE LONGER T"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.title);
+    MapDatabase database = open(c.variant);
+    database.write_header({0, 5, 5}, c.title, c.variant == MapVariant::Planar ? kPlane : kSheet);
+    database.close();
+    EXPECT_EQ(coordinates().substr(0, c.record.size()), c.record);
+  }
+}
+
+TEST_F(MapDatabases, WriteOnADataBaseNeverOpenedIs5BeforeAnyWrite) {
+  MapDatabase database(channels, files, MapVariant::Geographic);
+  EXPECT_FALSE(database.is_open());
+  EXPECT_EQ(error_of([&] {
+              database.write_header({0, 5, 5}, std::string(16, ' '), kSheet);
+            }),
+            err::kIllegalFunctionCall);
+  EXPECT_EQ(error_of([&] { database.write_index_record(1, 6, 6, 1, 1, 0); }),
+            err::kIllegalFunctionCall);
+  EXPECT_EQ(error_of([&] { database.write_coordinate_record(6, 1.0, 2.0); }),
+            err::kIllegalFunctionCall);
+  EXPECT_EQ(files.calls(FsCall::Open), 0);
+  EXPECT_EQ(files.calls(FsCall::WriteAt), 0);
+}
+
+TEST_F(MapDatabases, IndexStaysOpenWhenTheCoordinateFileFails) {
+  MapDatabase database(channels, files, MapVariant::Planar);
+  dir.write("MAP.NDX", "");
+  dir.write("MAP.LSF", "");
+  files.fail(FsCall::Open, EIO, 2);  // the coordinate file's open
+  EXPECT_EQ(error_of([&] { database.open(dir.file("MAP.NDX"), dir.file("MAP.LSF")); }),
+            err::kDeviceIoError);
+  EXPECT_TRUE(channels.is_open(kIndexChannel));
+  EXPECT_FALSE(channels.is_open(kCoordinateChannel));
+  EXPECT_FALSE(database.is_open());
+
+  // The data base is not open as a whole: nothing is written to the index file either.
+  EXPECT_EQ(error_of([&] {
+              database.write_header({0, 5, 5}, "XY MAP  ", kPlane);
+            }),
+            err::kIllegalFunctionCall);
+  EXPECT_EQ(error_of([&] { database.write_index_record(1, 6, 6, 1, 1, 0); }),
+            err::kIllegalFunctionCall);
+  EXPECT_EQ(files.calls(FsCall::WriteAt), 0);
+}
+
+TEST_F(MapDatabases, ValuesTooLargeForTheFileAre6AndWriteNothing) {
+  MapDatabase planar = open(MapVariant::Planar);
+  EXPECT_EQ(error_of([&] { planar.write_coordinate_record(6, 2e38, 0.0); }), err::kOverflow);
+  EXPECT_EQ(error_of([&] { planar.write_coordinate_record(6, 0.0, 1e300); }), err::kOverflow);
+  EXPECT_EQ(error_of([&] { planar.write_index_record(1, 6, 6, 1, 2e38f, 0); }), err::kOverflow);
+  EXPECT_EQ(files.calls(FsCall::WriteAt), 0);
+  planar.close();
+
+  MapDatabase geographic = open(MapVariant::Geographic);
+  EXPECT_EQ(error_of([&] { geographic.write_coordinate_record(6, 0x1p127, 0.0); }), err::kOverflow);
+  EXPECT_EQ(files.calls(FsCall::WriteAt), 0);
+}
+
+TEST_F(MapDatabases, IndexRecordNumberIsComputedAsA4ByteReal) {
+  MapDatabase database = open(MapVariant::Planar);
+  // 2^24 + 1 is not a 4-byte real: the record is 2^24. A write that stores nothing shows
+  // where it was aimed without growing the file.
+  files.short_write(0);
+  EXPECT_EQ(error_of([&] { database.write_index_record(16777216.0f, 6, 6, 1, 1, 0); }),
+            err::kDiskFull);
+  ASSERT_EQ(files.writes().size(), 1u);
+  EXPECT_EQ(files.writes()[0].offset, (16777216ull - 1) * 20);
+}
+
+}  // namespace
+}  // namespace mapdb

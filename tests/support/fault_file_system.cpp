@@ -1,0 +1,133 @@
+#include "tests/support/fault_file_system.h"
+
+#include <stdlib.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+
+namespace mapdb::testing {
+
+void FaultFileSystem::fail(FsCall call, int code, int nth, std::optional<OpenMode> mode) {
+  faults_.push_back(Fault{call, code, nth < 1 ? 1 : nth, mode});
+}
+
+void FaultFileSystem::short_write(std::size_t stored, int nth) {
+  faults_.push_back(Fault{FsCall::WriteAt, -1, nth < 1 ? 1 : nth, std::nullopt, stored});
+}
+
+void FaultFileSystem::fail_always(FsCall call, int code, std::optional<OpenMode> mode) {
+  faults_.push_back(Fault{call, code, 0, mode});
+}
+
+void FaultFileSystem::clear_faults() {
+  faults_.clear();
+}
+
+int FaultFileSystem::calls(FsCall call) const noexcept {
+  return counts_[static_cast<int>(call)];
+}
+
+int FaultFileSystem::take_fault(FsCall call, std::optional<OpenMode> mode, std::size_t* stored) {
+  ++counts_[static_cast<int>(call)];
+  int code = 0;
+  for (auto it = faults_.begin(); it != faults_.end();) {
+    const bool applies = it->call == call && (!it->mode || it->mode == mode);
+    if (!applies) {
+      ++it;
+      continue;
+    }
+    if (it->nth == 0) {  // always
+      if (code == 0) code = it->code;
+      ++it;
+      continue;
+    }
+    if (--it->nth == 0) {
+      if (code == 0) {
+        code = it->code;
+        if (stored != nullptr) *stored = it->stored;
+      }
+      it = faults_.erase(it);
+      continue;
+    }
+    ++it;
+  }
+  return code;
+}
+
+int FaultFileSystem::open(const std::string& name, OpenMode mode) {
+  if (const int code = take_fault(FsCall::Open, mode)) throw OsError{code};
+  const int fd = posix_file_system().open(name, mode);
+  ++open_count_;
+  return fd;
+}
+
+std::size_t FaultFileSystem::read(int fd, void* buffer, std::size_t n) {
+  if (const int code = take_fault(FsCall::Read, std::nullopt)) throw OsError{code};
+  return posix_file_system().read(fd, buffer, n);
+}
+
+std::size_t FaultFileSystem::write_at(int fd, const void* buffer, std::size_t n,
+                                      std::uint64_t offset) {
+  std::size_t stored = n;
+  const int code = take_fault(FsCall::WriteAt, std::nullopt, &stored);
+  if (code > 0) throw OsError{code};
+  // A short write stores the first bytes only; one that stores none leaves the file as it
+  // was but still shows where it was aimed.
+  const std::size_t asked = code < 0 && stored < n ? stored : n;
+  const std::size_t done = posix_file_system().write_at(fd, buffer, asked, offset);
+  writes_.push_back(Write{fd, offset, done});
+  return done;
+}
+
+void FaultFileSystem::sync(int fd) {
+  if (const int code = take_fault(FsCall::Sync, std::nullopt)) throw OsError{code};
+  posix_file_system().sync(fd);
+}
+
+void FaultFileSystem::close(int fd) {
+  // A failing close still gives the descriptor back, as the system's close does.
+  const int code = take_fault(FsCall::Close, std::nullopt);
+  --open_count_;
+  posix_file_system().close(fd);
+  if (code != 0) throw OsError{code};
+}
+
+bool FaultFileSystem::is_directory(int fd) {
+  return posix_file_system().is_directory(fd);
+}
+
+bool FaultFileSystem::directory_exists(const std::string& name) {
+  return posix_file_system().directory_exists(name);
+}
+
+TempDir::TempDir() {
+  const char* base = std::getenv("TMPDIR");
+  std::string pattern =
+      std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/mapdb-test-XXXXXX";
+  if (::mkdtemp(pattern.data()) == nullptr) {
+    throw std::runtime_error("cannot make a temporary directory under " + pattern);
+  }
+  path_ = pattern;
+}
+
+TempDir::~TempDir() {
+  std::error_code ignored;
+  std::filesystem::remove_all(path_, ignored);
+}
+
+void TempDir::write(const std::string& name, std::string_view bytes) const {
+  std::ofstream out(file(name), std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  if (!out) throw std::runtime_error("cannot write " + file(name));
+}
+
+std::string TempDir::read(const std::string& name) const {
+  std::ifstream in(file(name), std::ios::binary);
+  if (!in) throw std::runtime_error("cannot read " + file(name));
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+}  // namespace mapdb::testing

@@ -1,0 +1,99 @@
+#include "tests/support/program_run.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <stdexcept>
+
+#include "tests/support/test_paths.h"
+
+namespace mapdb::testing {
+
+ProgramResult run_in(const std::string& directory, const std::string& program,
+                     const std::string& input, const std::string& signal_after_output, int signal) {
+  int in_pipe[2];
+  int out_pipe[2];
+  if (pipe(in_pipe) != 0 || pipe(out_pipe) != 0) throw std::runtime_error("pipe");
+  const std::string path = bin_dir() + "/" + program;
+  pid_t pid = fork();
+  if (pid < 0) throw std::runtime_error("fork");
+  if (pid == 0) {
+    dup2(in_pipe[0], 0);
+    dup2(out_pipe[1], 1);
+    close(in_pipe[0]);
+    close(in_pipe[1]);
+    close(out_pipe[0]);
+    close(out_pipe[1]);
+    if (chdir(directory.c_str()) != 0) _exit(127);
+    execl(path.c_str(), path.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(in_pipe[0]);
+  close(out_pipe[1]);
+  ::signal(SIGPIPE, SIG_IGN);
+  std::size_t written = 0;
+  bool input_closed = false;
+  bool signalled = signal_after_output.empty();
+  fcntl(in_pipe[1], F_SETFL, O_NONBLOCK);
+  ProgramResult result;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  for (;;) {
+    if (!input_closed && written == input.size() && signalled) {
+      close(in_pipe[1]);
+      input_closed = true;
+    }
+    pollfd fds[2] = {{out_pipe[0], POLLIN, 0}, {input_closed ? -1 : in_pipe[1], POLLOUT, 0}};
+    if (written == input.size()) fds[1].fd = -1;
+    poll(fds, 2, 100);
+    if (fds[1].revents & (POLLOUT | POLLERR)) {
+      ssize_t n = write(in_pipe[1], input.data() + written, input.size() - written);
+      if (n > 0) written += static_cast<std::size_t>(n);
+      if (n < 0 && errno == EPIPE) written = input.size();
+    }
+    if (fds[0].revents & (POLLIN | POLLHUP)) {
+      char buffer[4096];
+      ssize_t n = read(out_pipe[0], buffer, sizeof buffer);
+      if (n <= 0) break;
+      result.output.append(buffer, static_cast<std::size_t>(n));
+      if (!signalled && result.output.find(signal_after_output) != std::string::npos) {
+        kill(pid, signal);
+        signalled = true;
+      }
+    }
+    if (std::chrono::steady_clock::now() > deadline) {
+      kill(pid, SIGKILL);
+      break;
+    }
+  }
+  if (!input_closed) close(in_pipe[1]);
+  close(out_pipe[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  if (WIFEXITED(status)) result.exit_code = WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
+  return result;
+}
+
+std::string hex_bytes(const std::string& bytes) {
+  std::string text;
+  char buffer[4];
+  for (unsigned char c : bytes) {
+    std::snprintf(buffer, sizeof buffer, "%02X", c);
+    if (!text.empty()) text += ' ';
+    text += buffer;
+  }
+  return text;
+}
+
+std::string record_hex(const std::string& contents, std::size_t record_length, std::size_t n) {
+  const std::size_t start = (n - 1) * record_length;
+  if (start >= contents.size()) return "<missing>";
+  return hex_bytes(contents.substr(start, record_length));
+}
+
+}  // namespace mapdb::testing

@@ -1,0 +1,27 @@
+#pragma once
+// Runs a built program in line mode: a dialogue on standard input, the transcript from
+// standard output, and how it ended.
+
+#include <string>
+
+namespace mapdb::testing {
+
+struct ProgramResult {
+  std::string output;
+  int exit_code = -1;  // when it exited
+  int signal = 0;      // when a signal ended it
+};
+
+// Runs bin_dir()/program in `directory` with `input` as its standard input. When
+// `signal_after_output` is not empty, the signal `signal` is sent once the output holds that
+// text (the input is kept open until then).
+ProgramResult run_in(const std::string& directory, const std::string& program,
+                     const std::string& input, const std::string& signal_after_output = {},
+                     int signal = 0);
+
+// The bytes of a file as hexadecimal pairs separated by blanks ("00 00 20 83").
+std::string hex_bytes(const std::string& bytes);
+// The bytes of one fixed-length record (1-based) of a file's contents, as hex_bytes.
+std::string record_hex(const std::string& contents, std::size_t record_length, std::size_t n);
+
+}  // namespace mapdb::testing
