@@ -94,11 +94,12 @@ class LineFace : public ConsoleFace {
         filled_ = got;
         return true;
       }
+      // A stop noted while the last bytes came in ends the run rather than the input.
+      check_stop();
       if (!interrupted) {
         at_end_ = true;
         return false;
       }
-      check_stop();
     }
   }
 

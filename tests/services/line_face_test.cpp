@@ -124,6 +124,12 @@ TEST(LineFace, InterruptedReadEndsTheRunOnlyForANotedStop) {
   } catch (const ProgramStop& stop) {
     EXPECT_EQ(stop.signal, SIGTERM);
   }
+
+  // A stop noted as the input ends is a stop, not the end of input.
+  StringTerminalIo ended("");
+  std::unique_ptr<ConsoleFace> ending = make_line_face(ended);
+  note_stop_signal(SIGINT);
+  EXPECT_THROW(ending->read_line(), ProgramStop);
   clear_pending_stop();
 }
 
