@@ -8,41 +8,14 @@
 
 #include "tests/support/fault_file_system.h"
 #include "tests/support/program_run.h"
+#include "tests/support/record_bytes.h"
 
 namespace mapdb {
 namespace {
 
-using testing::hex_bytes;
-using testing::ProgramResult;
-using testing::record_hex;
-using testing::TempDir;
+using namespace mapdb::testing;
 
-// 4-byte file reals of whole numbers.
-const std::string k0 = "00 00 00 00";
-const std::string k1 = "00 00 00 81";
-const std::string k2 = "00 00 00 82";
-const std::string k3 = "00 00 40 82";
-const std::string k4 = "00 00 00 83";
-const std::string k5 = "00 00 20 83";
-const std::string k6 = "00 00 40 83";
-const std::string k7 = "00 00 60 83";
-const std::string k8 = "00 00 00 84";
-const std::string k9 = "00 00 10 84";
-const std::string k10 = "00 00 20 84";
 const std::string k123 = "00 00 76 87";
-const std::string kZero8 = "00 00 00 00 00 00 00 00";
-
-std::string join(std::initializer_list<std::string> parts) {
-  std::string text;
-  for (const std::string& part : parts) text += (text.empty() ? "" : " ") + part;
-  return text;
-}
-
-// An index record: first, last, code, identifier, zero.
-std::string index_record(const std::string& first, const std::string& code,
-                         const std::string& identifier) {
-  return join({first, first, code, identifier, k0});
-}
 
 const std::string kSheetCorner = "34,52,30,N,118,7,30,W";
 // Latitude 34.875 and longitude -118.125, the north-west corner of that sheet.
@@ -54,9 +27,7 @@ const std::string kLonW118 = "00 00 00 00 00 00 EC 87";
 struct Geomapdb : ::testing::Test {
   TempDir dir;
 
-  ProgramResult run(const std::string& input) {
-    return testing::run_in(dir.path(), "geomapdb", input);
-  }
+  ProgramResult run(const std::string& input) { return run_in(dir.path(), "geomapdb", input); }
   std::string index(int n, const std::string& name = "MYDB") const {
     return record_hex(dir.read(name + ".NDX"), 20, n);
   }
@@ -257,8 +228,7 @@ TEST_F(Geomapdb, NewNameOnALaterPassFinishesTheFirstDataBase) {
 }
 
 TEST_F(Geomapdb, BreakDuringTheTitleOfANewDataBaseWritesNothing) {
-  ProgramResult result =
-      testing::run_in(dir.path(), "geomapdb", "MYDB\n", "ENTER TITLE OF MAP: ", SIGINT);
+  ProgramResult result = run_in(dir.path(), "geomapdb", "MYDB\n", "ENTER TITLE OF MAP: ", SIGINT);
   EXPECT_EQ(result.signal, SIGINT);
   EXPECT_EQ(dir.read("MYDB.NDX"), "");
   EXPECT_EQ(dir.read("MYDB.LSF"), "");
@@ -267,8 +237,8 @@ TEST_F(Geomapdb, BreakDuringTheTitleOfANewDataBaseWritesNothing) {
 TEST_F(Geomapdb, SigtermDuringThePassKeepsTheHeaderWithItsCounts) {
   dir.write("one.txt", "0000134 52 30.000N118 07 30.000W\r\n");
   ProgramResult result =
-      testing::run_in(dir.path(), "geomapdb", "MYDB\nT\n1\n" + kSheetCorner + "\none.txt\n4\n",
-                      "ANOTHER FILE?(Y/N) ", SIGTERM);
+      run_in(dir.path(), "geomapdb", "MYDB\nT\n1\n" + kSheetCorner + "\none.txt\n4\n",
+             "ANOTHER FILE?(Y/N) ", SIGTERM);
   EXPECT_EQ(result.signal, SIGTERM);
   EXPECT_EQ(index(1), join({k1, k5, k6, k1, k0}));
 }

@@ -7,27 +7,13 @@
 
 #include "tests/support/fault_file_system.h"
 #include "tests/support/program_run.h"
+#include "tests/support/record_bytes.h"
 
 namespace mapdb {
 namespace {
 
-using testing::hex_bytes;
-using testing::ProgramResult;
-using testing::record_hex;
-using testing::TempDir;
+using namespace mapdb::testing;
 
-// 4-byte file reals.
-const std::string k0 = "00 00 00 00";
-const std::string k1 = "00 00 00 81";
-const std::string k2 = "00 00 00 82";
-const std::string k3 = "00 00 40 82";
-const std::string k4 = "00 00 00 83";
-const std::string k5 = "00 00 20 83";
-const std::string k6 = "00 00 40 83";
-const std::string k7 = "00 00 60 83";
-const std::string k8 = "00 00 00 84";
-const std::string k9 = "00 00 10 84";
-const std::string k10 = "00 00 20 84";
 const std::string k20 = "00 00 20 85";
 const std::string k50 = "00 00 48 86";
 const std::string k70 = "00 00 0C 87";
@@ -38,23 +24,10 @@ const std::string kMinus2_25 = "00 00 90 82";
 const std::string k100_5 = "00 00 49 87";
 const std::string k200_25 = "00 40 48 88";
 
-std::string join(std::initializer_list<std::string> parts) {
-  std::string text;
-  for (const std::string& part : parts) text += (text.empty() ? "" : " ") + part;
-  return text;
-}
-
-std::string index_record(const std::string& first, const std::string& code,
-                         const std::string& identifier) {
-  return join({first, first, code, identifier, k0});
-}
-
 struct Xymapdb : ::testing::Test {
   TempDir dir;
 
-  ProgramResult run(const std::string& input) {
-    return testing::run_in(dir.path(), "xymapdb", input);
-  }
+  ProgramResult run(const std::string& input) { return run_in(dir.path(), "xymapdb", input); }
   std::string index(int n, const std::string& name = "XY") const {
     return record_hex(dir.read(name + ".NDX"), 20, n);
   }

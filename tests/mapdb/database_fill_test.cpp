@@ -7,6 +7,7 @@
 #include "mapdb/naming.h"
 #include "services/runtime_error.h"
 #include "services/services.h"
+#include "tests/support/error_of.h"
 #include "tests/support/fault_file_system.h"
 #include "tests/support/program_run.h"
 #include "tests/support/scripted_face.h"
@@ -14,6 +15,7 @@
 namespace mapdb {
 namespace {
 
+using testing::error_of;
 using testing::FaultFileSystem;
 using testing::FsCall;
 using testing::KeyConsole;
@@ -29,15 +31,6 @@ struct Fill : ::testing::Test {
   TempDir dir;
   DatabaseFill fill{services, MapVariant::Planar};
   DatabaseName names{dir.file("DB"), dir.file("DB.NDX"), dir.file("DB.LSF")};
-
-  int error_of(const std::function<void()>& step) {
-    try {
-      step();
-    } catch (const RuntimeError& e) {
-      return e.number();
-    }
-    return 0;
-  }
 };
 
 TEST_F(Fill, RecordNumbersStayExact) {

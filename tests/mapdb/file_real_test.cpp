@@ -8,19 +8,12 @@
 #include <limits>
 
 #include "services/runtime_error.h"
+#include "tests/support/error_of.h"
 
 namespace mapdb {
 namespace {
 
-template <typename F>
-int error_of(F&& action) {
-  try {
-    action();
-  } catch (const RuntimeError& error) {
-    return error.number();
-  }
-  return 0;
-}
+using testing::error_of;
 
 struct Real4Case {
   float value;

@@ -8,6 +8,7 @@
 
 #include "services/channels.h"
 #include "services/runtime_error.h"
+#include "tests/support/error_of.h"
 #include "tests/support/fault_file_system.h"
 
 namespace mapdb {
@@ -17,15 +18,7 @@ using testing::FaultFileSystem;
 using testing::FsCall;
 using testing::TempDir;
 
-template <typename F>
-int error_of(F&& action) {
-  try {
-    action();
-  } catch (const RuntimeError& error) {
-    return error.number();
-  }
-  return 0;
-}
+using testing::error_of;
 
 // Bytes written out as hexadecimal pairs: "00 00 20 83".
 std::string hex(const std::string& text) {

@@ -10,6 +10,7 @@
 
 #include "services/file_system.h"
 #include "services/runtime_error.h"
+#include "tests/support/error_of.h"
 #include "tests/support/fault_file_system.h"
 
 namespace mapdb {
@@ -19,15 +20,7 @@ using testing::FaultFileSystem;
 using testing::FsCall;
 using testing::TempDir;
 
-template <typename F>
-int error_of(F&& action) {
-  try {
-    action();
-  } catch (const RuntimeError& error) {
-    return error.number();
-  }
-  return 0;
-}
+using testing::error_of;
 
 struct RecordFiles : ::testing::Test {
   TempDir dir;

@@ -6,6 +6,7 @@
 
 #include "services/channels.h"
 #include "services/runtime_error.h"
+#include "tests/support/error_of.h"
 
 namespace mapdb {
 namespace {
@@ -143,12 +144,7 @@ TEST(Channels, OpenChecksComeInTheirOrder) {
   int closes = 0;
   channels.attach(1, std::make_unique<CountingChannel>(&closes));
   auto number_of = [&](int channel, const std::string& name) {
-    try {
-      channels.check_open(channel, name);
-    } catch (const RuntimeError& e) {
-      return e.number();
-    }
-    return 0;
+    return testing::error_of([&] { channels.check_open(channel, name); });
   };
   EXPECT_EQ(number_of(0, ""), 52);
   EXPECT_EQ(number_of(256, "a"), 52);

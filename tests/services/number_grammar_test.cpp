@@ -10,20 +10,12 @@
 #include <variant>
 
 #include "services/runtime_error.h"
+#include "tests/support/error_of.h"
 
 namespace mapdb {
 namespace {
 
-// The error a call raised, or 0.
-template <typename F>
-int error_of(F&& f) {
-  try {
-    f();
-  } catch (const RuntimeError& e) {
-    return e.number();
-  }
-  return 0;
-}
+using testing::error_of;
 
 struct ValueCase {
   const char* text;

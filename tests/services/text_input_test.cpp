@@ -10,6 +10,7 @@
 
 #include "services/channels.h"
 #include "services/runtime_error.h"
+#include "tests/support/error_of.h"
 #include "tests/support/fault_file_system.h"
 
 namespace mapdb {
@@ -20,15 +21,7 @@ using testing::FsCall;
 using testing::TempDir;
 using namespace std::string_literals;
 
-template <typename F>
-int error_of(F&& f) {
-  try {
-    f();
-  } catch (const RuntimeError& e) {
-    return e.number();
-  }
-  return 0;
-}
+using testing::error_of;
 
 const EntryForm kPoint{ItemKind::Real4, ItemKind::Real4, ItemKind::Real4};
 const EntryForm kLine{ItemKind::Text};

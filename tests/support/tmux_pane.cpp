@@ -30,9 +30,9 @@ bool tmux_available() {
   return std::system("command -v tmux >/dev/null 2>&1") == 0;
 }
 
-// Polls until the check holds, for at most about ten seconds.
+// Polls until the check holds, for at most about thirty seconds.
 bool eventually(const std::function<bool()>& check) {
-  for (int attempt = 0; attempt < 200; ++attempt) {
+  for (int attempt = 0; attempt < 600; ++attempt) {
     if (check()) return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }

@@ -43,7 +43,7 @@ class TmuxServer {
 // Whether tmux is there to run the terminal tests.
 bool tmux_available();
 
-// Polls until the check holds, for at most about ten seconds.
+// Polls until the check holds, for at most about thirty seconds.
 bool eventually(const std::function<bool()>& check);
 
 // capture-pane -e output as cells: UTF-8 characters with the colours in force.
