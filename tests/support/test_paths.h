@@ -5,7 +5,11 @@
 
 namespace mapdb::testing {
 
-inline std::string bin_dir() { return MAPDB_BIN_DIR; }
-inline std::string source_dir() { return MAPDB_SOURCE_DIR; }
+inline std::string bin_dir() {
+  return MAPDB_BIN_DIR;
+}
+inline std::string source_dir() {
+  return MAPDB_SOURCE_DIR;
+}
 
 }  // namespace mapdb::testing

@@ -1,0 +1,212 @@
+#include "dump/dump_run.h"
+
+#include <new>
+#include <ostream>
+#include <sstream>
+
+#include "dump/dump_options.h"
+#include "dump/dump_text.h"
+#include "dump/dump_writer.h"
+#include "mapdb/map_database_reader.h"
+#include "services/runtime_error.h"
+
+namespace mapdb {
+namespace {
+
+struct DatabaseFiles {
+  std::string name;
+  std::string index;
+  std::string coordinates;
+};
+
+DatabaseFiles files_of(const std::string& name) {
+  return {name, name + ".NDX", name + ".LSF"};
+}
+
+// "XY.NDX record 3: ..." or "XY.LSF: ..." for a finding about the file as a whole.
+std::string finding_place(const Finding& finding, const DatabaseFiles& files) {
+  std::string text = finding.file == DatabaseFile::Index ? files.index : files.coordinates;
+  if (finding.record > 0 && finding.kind != FindingKind::LeftOver) {
+    text += " record " + std::to_string(finding.record);
+  }
+  return text + ": " + finding.text;
+}
+
+std::string finding_line(const Finding& finding, const DatabaseFiles& files) {
+  const char* kind = finding.kind == FindingKind::LeftOver ? "left over: " : "problem: ";
+  return kind + finding_place(finding, files) + "\n";
+}
+
+const char* source_text(VariantSource source) {
+  switch (source) {
+    case VariantSource::Given:
+      return "as given";
+    case VariantSource::Content:
+      return "told by its title and corner records";
+    case VariantSource::Lengths:
+      return "told by the length of its coordinate file";
+  }
+  return "";
+}
+
+std::string plural(std::uint64_t n, const char* one, const char* many) {
+  return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+int run_check(const DumpOptions& options, FileSystem& file_system, std::ostream& out) {
+  const DatabaseFiles files = files_of(options.name);
+  // Findings met while the header is read wait until the line that names the variant.
+  std::ostringstream early;
+  std::ostream* report = &early;
+  MapDatabaseReader reader(
+      file_system, files.index, files.coordinates, options.variant,
+      [&](const Finding& finding) { *report << finding_line(finding, files); });
+  out << files.name << ": " << variant_name(reader.variant()) << " data base ("
+      << source_text(reader.variant_source()) << ")\n";
+  out << early.str();
+  report = &out;
+
+  PointEntry point;
+  while (reader.next_point(point)) {
+  }
+  reader.finish();
+
+  const IndexHeader& counts = reader.header();
+  out << "header: point count " << real_text(counts.point_count) << ", header record count "
+      << real_text(counts.header_record_count) << ", last coordinate record "
+      << real_text(counts.last_coordinate_record) << "\n";
+  out << files.index << ": " << plural(reader.index_length(), "byte", "bytes") << "\n";
+  out << files.coordinates << ": " << plural(reader.coordinate_length(), "byte", "bytes") << "\n";
+  if (reader.problem_count() == 0) {
+    out << files.name << ": consistent\n";
+    return kDumpSuccess;
+  }
+  out << files.name << ": " << plural(reader.problem_count(), "problem", "problems") << "\n";
+  return kDumpProblems;
+}
+
+std::unique_ptr<DumpWriter> make_writer(DumpFormat format, std::ostream& out,
+                                        const DrawingExtent& extent) {
+  switch (format) {
+    case DumpFormat::Csv:
+      return make_csv_writer(out);
+    case DumpFormat::GeoJson:
+      return make_geojson_writer(out);
+    case DumpFormat::Svg:
+      return make_svg_writer(out, extent);
+    case DumpFormat::Text:
+      break;
+  }
+  return make_text_writer(out);
+}
+
+// A first reading for a picture: where the corners and the points lie, and the variant, so
+// that the second reading need not tell it again.
+DrawingExtent measure(FileSystem& file_system, const DatabaseFiles& files,
+                      std::optional<MapVariant>& variant) {
+  MapDatabaseReader reader(file_system, files.index, files.coordinates, variant);
+  variant = reader.variant();
+  DrawingExtent extent;
+  for (const auto& [a, b] : reader.corners()) {
+    extent.add(drawing_x(*variant, a, b), drawing_y(*variant, a, b));
+  }
+  PointEntry point;
+  while (reader.next_point(point)) {
+    if (point.has_coordinates) {
+      extent.add(drawing_x(*variant, point.a, point.b), drawing_y(*variant, point.a, point.b));
+    }
+  }
+  return extent;
+}
+
+int run_dump(const DumpOptions& options, FileSystem& file_system, std::ostream& out,
+             std::ostream& err) {
+  const DatabaseFiles files = files_of(options.name);
+  std::optional<MapVariant> variant = options.variant;
+  DrawingExtent extent;
+  if (options.format == DumpFormat::Svg) extent = measure(file_system, files, variant);
+
+  std::string first_problem;
+  std::string first_missing;
+  MapDatabaseReader reader(file_system, files.index, files.coordinates, variant,
+                           [&](const Finding& finding) {
+                             if (finding.kind == FindingKind::LeftOver) return;
+                             if (first_problem.empty()) {
+                               first_problem = finding_place(finding, files);
+                             }
+                             if (finding.kind == FindingKind::Missing && first_missing.empty()) {
+                               first_missing = finding_place(finding, files);
+                             }
+                           });
+  if (!reader.points_readable()) {
+    err << "mapdbdump: the points of " << files.name << " cannot be read: " << first_problem
+        << "\n";
+    return kDumpProblems;
+  }
+
+  DumpHeader header;
+  header.name = files.name;
+  header.variant = reader.variant();
+  header.counts = reader.header();
+  header.title = reader.title();
+  header.corners = reader.corners();
+  const std::unique_ptr<DumpWriter> writer = make_writer(options.format, out, extent);
+  writer->begin(header);
+  PointEntry point;
+  while (reader.next_point(point)) writer->point(point);
+  writer->end();
+
+  if (!reader.complete()) {
+    err << "mapdbdump: " << files.name << " is incomplete: " << first_missing << "\n";
+    return kDumpProblems;
+  }
+  if (reader.problem_count() > 0) {
+    err << "mapdbdump: warning: " << files.name << " has "
+        << plural(reader.problem_count(), "problem", "problems") << ", the first: " << first_problem
+        << " (--check lists them all)\n";
+  }
+  return kDumpSuccess;
+}
+
+}  // namespace
+
+int run_mapdbdump(const std::vector<std::string>& arguments, FileSystem& file_system,
+                  std::ostream& out, std::ostream& err) noexcept {
+  int status = kDumpTrouble;
+  try {
+    const DumpOptions options = parse_dump_options(arguments);
+    if (options.help) {
+      out << dump_usage();
+      status = kDumpSuccess;
+    } else if (options.check) {
+      status = run_check(options, file_system, out);
+    } else {
+      status = run_dump(options, file_system, out, err);
+    }
+  } catch (const UsageError& e) {
+    err << "mapdbdump: " << e.what() << "\nTry 'mapdbdump --help' for more information.\n";
+    return kDumpTrouble;
+  } catch (const DatabaseReadError& e) {
+    err << "mapdbdump: " << e.what();
+    if (e.failure() == ReadFailure::VariantUnknown) err << "; give --geo or --xy";
+    err << "\n";
+    return e.failure() == ReadFailure::NotADatabase ? kDumpProblems : kDumpTrouble;
+  } catch (const std::bad_alloc&) {
+    err << "mapdbdump: out of memory\n";
+    return kDumpTrouble;
+  } catch (const std::exception& e) {
+    err << "mapdbdump: " << e.what() << "\n";
+    return kDumpTrouble;
+  } catch (...) {
+    err << "mapdbdump: an unexpected failure\n";
+    return kDumpTrouble;
+  }
+  out.flush();
+  if (!out) {
+    err << "mapdbdump: the output could not be written\n";
+    return kDumpTrouble;
+  }
+  return status;
+}
+
+}  // namespace mapdb

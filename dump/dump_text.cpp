@@ -1,0 +1,143 @@
+#include "dump/dump_text.h"
+
+#include <charconv>
+
+#include "services/terminal_glyphs.h"
+
+namespace mapdb {
+namespace {
+
+// The shortest digits, in plain notation from 1 up to 10^16, where an exponent would only
+// save the zeros of a whole number ("2000000", not "2e+06").
+template <typename Real>
+void append_shortest(std::string& out, Real x) {
+  char buffer[64];
+  const Real magnitude = x < 0 ? -x : x;
+  const auto result =
+      magnitude >= 1 && magnitude < static_cast<Real>(1e16)
+          ? std::to_chars(buffer, buffer + sizeof buffer, x, std::chars_format::fixed)
+          : std::to_chars(buffer, buffer + sizeof buffer, x);
+  out.append(buffer, result.ptr);
+}
+
+void append_utf8(std::string& out, char32_t c) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
+}  // namespace
+
+void append_real(std::string& out, float x) {
+  append_shortest(out, x);
+}
+
+void append_real(std::string& out, double x) {
+  append_shortest(out, x);
+}
+
+std::string real_text(float x) {
+  std::string out;
+  append_real(out, x);
+  return out;
+}
+
+std::string real_text(double x) {
+  std::string out;
+  append_real(out, x);
+  return out;
+}
+
+void append_coordinate(std::string& out, MapVariant variant, double x) {
+  if (variant == MapVariant::Geographic) {
+    append_real(out, x);
+  } else {
+    append_real(out, static_cast<float>(x));  // held exactly: it was read as a single
+  }
+}
+
+std::string title_text(std::string_view bytes) {
+  std::string out;
+  for (const char c : bytes) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte >= 0x20 && byte < 0x7F) {
+      out += c;
+    } else {
+      append_utf8(out, cp437_glyph(byte));  // every glyph lies in the basic plane
+    }
+  }
+  return out;
+}
+
+std::string json_string(std::string_view text) {
+  static const char kHex[] = "0123456789abcdef";
+  std::string out = "\"";
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += c;
+    } else if (byte < 0x20) {
+      out += "\\u00";
+      out += kHex[byte >> 4];
+      out += kHex[byte & 15];
+    } else {
+      out += c;
+    }
+  }
+  out += '"';
+  return out;
+}
+
+std::string xml_text(std::string_view text) {
+  std::string out;
+  for (const char c : text) {
+    switch (c) {
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      case '\'':
+        out += "&apos;";
+        break;
+      default:
+        out += c;
+    }
+  }
+  return out;
+}
+
+const char* variant_name(MapVariant variant) noexcept {
+  return variant == MapVariant::Geographic ? "geographic" : "planar";
+}
+
+const char* corner_name(MapVariant variant, int row) noexcept {
+  static const char* const geographic[4] = {"north-west", "south-west", "south-east", "north-east"};
+  static const char* const planar[4] = {"upper left", "lower left", "lower right", "upper right"};
+  return (variant == MapVariant::Geographic ? geographic : planar)[row & 3];
+}
+
+const char* first_coordinate_name(MapVariant variant) noexcept {
+  return variant == MapVariant::Geographic ? "latitude" : "x";
+}
+
+const char* second_coordinate_name(MapVariant variant) noexcept {
+  return variant == MapVariant::Geographic ? "longitude" : "y";
+}
+
+}  // namespace mapdb

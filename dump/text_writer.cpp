@@ -1,0 +1,69 @@
+// The default format: the header counts, the title and the corners, then one line per point.
+
+#include <ostream>
+
+#include "dump/dump_text.h"
+#include "dump/dump_writer.h"
+
+namespace mapdb {
+namespace {
+
+class TextWriter final : public DumpWriter {
+ public:
+  explicit TextWriter(std::ostream& out) : out_(out) {}
+
+  void begin(const DumpHeader& header) override {
+    variant_ = header.variant;
+    std::string text = "data base: " + header.name + " (" + variant_name(variant_) + ")\n";
+    text += "point count: " + real_text(header.counts.point_count) + "\n";
+    text += "header record count: " + real_text(header.counts.header_record_count) + "\n";
+    text += "last coordinate record: " + real_text(header.counts.last_coordinate_record) + "\n";
+    text += "title: \"" + title_text(header.title) + "\"\n";
+    for (int row = 0; row < 4; ++row) {
+      text += std::string(corner_name(variant_, row)) + " corner: ";
+      append_coordinate(text, variant_, header.corners[row].first);
+      text += ' ';
+      append_coordinate(text, variant_, header.corners[row].second);
+      text += '\n';
+    }
+    text += std::string("identifier code first last ") + first_coordinate_name(variant_) + " " +
+            second_coordinate_name(variant_) + "\n";
+    out_ << text;
+  }
+
+  void point(const PointEntry& point) override {
+    line_.clear();
+    append_real(line_, point.identifier);
+    line_ += ' ';
+    append_real(line_, point.code);
+    line_ += ' ';
+    append_real(line_, point.first);
+    line_ += ' ';
+    append_real(line_, point.last);
+    if (point.has_coordinates) {
+      line_ += ' ';
+      append_coordinate(line_, variant_, point.a);
+      line_ += ' ';
+      append_coordinate(line_, variant_, point.b);
+    } else {
+      line_ += " - -";  // the coordinate file ends before the point's record
+    }
+    line_ += '\n';
+    out_.write(line_.data(), static_cast<std::streamsize>(line_.size()));
+  }
+
+  void end() override { out_.flush(); }
+
+ private:
+  std::ostream& out_;
+  MapVariant variant_ = MapVariant::Geographic;
+  std::string line_;
+};
+
+}  // namespace
+
+std::unique_ptr<DumpWriter> make_text_writer(std::ostream& out) {
+  return std::make_unique<TextWriter>(out);
+}
+
+}  // namespace mapdb

@@ -1,0 +1,305 @@
+// mapdbdump run in-process on data bases written by the writer: the four formats, the command
+// line, and the exit statuses.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "dump/dump_options.h"
+#include "dump/dump_run.h"
+#include "dump/dump_text.h"
+#include "mapdb/map_database.h"
+#include "services/channels.h"
+#include "services/file_system.h"
+#include "tests/support/fault_file_system.h"
+
+namespace mapdb {
+namespace {
+
+using testing::TempDir;
+
+struct Point {
+  double a;
+  double b;
+  float code;
+  float identifier;
+};
+
+struct Dump {
+  int status;
+  std::string out;
+  std::string err;
+};
+
+struct DumpOutput : ::testing::Test {
+  TempDir dir;
+
+  void write(MapVariant variant, const std::string& name, const std::string& title,
+             const CornerTable& corners, const std::vector<Point>& points) {
+    Channels channels;
+    MapDatabase database(channels, posix_file_system(), variant);
+    database.open(dir.file(name + ".NDX"), dir.file(name + ".LSF"));
+    database.write_header({0, 5, 5}, title, corners);
+    float n = 0;
+    for (const Point& p : points) {
+      ++n;
+      database.write_coordinate_record(5 + n, p.a, p.b);
+      database.write_index_record(n, 5 + n, 5 + n, p.code, p.identifier, 0);
+    }
+    database.write_header({n, 5, 5 + n}, title, corners);
+    database.close();
+  }
+  void write_plan(const std::string& title = "PLAN    ") {
+    write(MapVariant::Planar, "XY", title, {{{0.0, 50.0}, {0.0, 0.0}, {100.0, 0.0}, {100.0, 50.0}}},
+          {{1.5, -2.25, 3, 7}, {100.5, 200.25, 3, 8}});
+  }
+  void write_sheet() {
+    write(MapVariant::Geographic, "GEO", "TEST MAP        ",
+          {{{34.875, -118.125}, {34.75, -118.125}, {34.75, -118.0}, {34.875, -118.0}}},
+          {{34.01694444444445, -118.1, 7, 1}});
+  }
+
+  // Runs on the data base named by the last argument, in the test's directory; the output
+  // shows the names as if it were the current one.
+  Dump run(std::vector<std::string> arguments) {
+    if (!arguments.empty() && arguments.back()[0] != '-') {
+      arguments.back() = dir.file(arguments.back());
+    }
+    std::ostringstream out;
+    std::ostringstream err;
+    const int status = run_mapdbdump(arguments, posix_file_system(), out, err);
+    return {status, relative(out.str()), relative(err.str())};
+  }
+  std::string relative(std::string text) const {
+    const std::string prefix = dir.path() + "/";
+    for (std::size_t at; (at = text.find(prefix)) != std::string::npos;) {
+      text.erase(at, prefix.size());
+    }
+    return text;
+  }
+};
+
+TEST_F(DumpOutput, PlanarDataBaseInTextCsvAndGeoJson) {
+  write_plan();
+  const Dump text = run({"XY"});
+  EXPECT_EQ(text.status, 0) << text.err;
+  EXPECT_EQ(text.out,
+            "data base: XY (planar)\n"
+            "point count: 2\n"
+            "header record count: 5\n"
+            "last coordinate record: 7\n"
+            "title: \"PLAN    \"\n"
+            "upper left corner: 0 50\n"
+            "lower left corner: 0 0\n"
+            "lower right corner: 100 0\n"
+            "upper right corner: 100 50\n"
+            "identifier code first last x y\n"
+            "7 3 6 6 1.5 -2.25\n"
+            "8 3 7 7 100.5 200.25\n");
+  EXPECT_EQ(text.err, "");
+
+  EXPECT_EQ(run({"--format", "csv", "XY.NDX"}).out,
+            "identifier,code,first_record,last_record,x,y\r\n"
+            "7,3,6,6,1.5,-2.25\r\n"
+            "8,3,7,7,100.5,200.25\r\n");
+
+  EXPECT_EQ(run({"--format=geojson", "XY.LSF"}).out,
+            "{\"type\":\"FeatureCollection\",\n"
+            "\"title\":\"PLAN    \",\n"
+            "\"note\":\"planar data base: positions are its own X and Y, with no geographic "
+            "reference\",\n"
+            "\"features\":[\n"
+            "{\"type\":\"Feature\",\"properties\":{\"feature\":\"sheet outline\",\"title\":"
+            "\"PLAN    \"},\"geometry\":{\"type\":\"Polygon\",\"coordinates\":"
+            "[[[0,50],[0,0],[100,0],[100,50],[0,50]]]}},\n"
+            "{\"type\":\"Feature\",\"properties\":{\"identifier\":7,\"code\":3,"
+            "\"first_record\":6,\"last_record\":6},\"geometry\":{\"type\":\"Point\","
+            "\"coordinates\":[1.5,-2.25]}},\n"
+            "{\"type\":\"Feature\",\"properties\":{\"identifier\":8,\"code\":3,"
+            "\"first_record\":7,\"last_record\":7},\"geometry\":{\"type\":\"Point\","
+            "\"coordinates\":[100.5,200.25]}}\n"
+            "]}\n");
+}
+
+TEST_F(DumpOutput, GeographicPositionsAreLongitudeFirstAndReadBackExactly) {
+  write_sheet();
+  const Dump text = run({"GEO"});
+  EXPECT_NE(text.out.find("data base: GEO (geographic)\n"), std::string::npos);
+  EXPECT_NE(text.out.find("north-west corner: 34.875 -118.125\nsouth-west corner: 34.75 "
+                          "-118.125\nsouth-east corner: 34.75 -118\nnorth-east corner: "
+                          "34.875 -118\nidentifier code first last latitude longitude\n"),
+            std::string::npos)
+      << text.out;
+  const std::string::size_type line = text.out.rfind("1 7 6 6 ");
+  ASSERT_NE(line, std::string::npos) << text.out;
+  const char* numbers = text.out.c_str() + line + 8;
+  char* end = nullptr;
+  EXPECT_EQ(std::strtod(numbers, &end), 34.01694444444445);
+  EXPECT_EQ(std::strtod(end, nullptr), -118.1);
+
+  const Dump json = run({"--format", "geojson", "GEO"});
+  EXPECT_EQ(json.out.find("\"note\""), std::string::npos);
+  EXPECT_NE(json.out.find("\"coordinates\":[[[-118.125,34.875],[-118.125,34.75],[-118,34.75],"
+                          "[-118,34.875],[-118.125,34.875]]]"),
+            std::string::npos);
+  EXPECT_NE(json.out.find("\"coordinates\":[-118.1,34.01694444444445]"), std::string::npos);
+  EXPECT_EQ(run({"--format", "csv", "GEO"}).out,
+            "identifier,code,first_record,last_record,latitude,longitude\r\n"
+            "1,7,6,6,34.01694444444445,-118.1\r\n");
+}
+
+TEST_F(DumpOutput, TitlesShowTheGlyphsOfTheirBytesEscapedForEachFormat) {
+  write_plan("<&\"'>\x01\x82\x7f");
+  EXPECT_NE(run({"XY"}).out.find("title: \"<&\"'>\u263A\u00E9\u2302\"\n"), std::string::npos);
+  EXPECT_NE(run({"--format", "geojson", "XY"}).out.find("\"title\":\"<&\\\"'>\u263A\u00E9\u2302\""),
+            std::string::npos);
+  EXPECT_NE(run({"--format", "svg", "XY"})
+                .out.find("<title>&lt;&amp;&quot;&apos;&gt;\u263A\u00E9\u2302</title>"),
+            std::string::npos);
+  EXPECT_EQ(json_string("a\nb\x1f"), "\"a\\u000ab\\u001f\"");
+}
+
+TEST_F(DumpOutput, SvgFitsThePageWithYUp) {
+  write_plan();
+  const Dump svg = run({"--format", "svg", "XY"});
+  EXPECT_EQ(svg.status, 0);
+  EXPECT_EQ(svg.out.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<svg ", 0), 0u);
+  EXPECT_EQ(svg.out.substr(svg.out.size() - 12), "</g>\n</svg>\n");
+  // The extent is the points' and corners': X 0 to 100.5, Y -2.25 to 200.25, taller than
+  // wide, so Y spans the 720 units inside the margins.
+  const std::regex polygon("points=\"([0-9.]+),([0-9.]+) ([0-9.]+),([0-9.]+) ");
+  std::smatch match;
+  ASSERT_TRUE(std::regex_search(svg.out, match, polygon)) << svg.out;
+  const double upper_left_y = std::stod(match[2]);
+  const double lower_left_y = std::stod(match[4]);
+  EXPECT_EQ(std::stod(match[1]), 40.0);
+  EXPECT_LT(upper_left_y, lower_left_y);  // Y grows up the page
+  EXPECT_NEAR(lower_left_y - upper_left_y, 50.0 * 720.0 / 202.5, 0.01);
+  EXPECT_NE(svg.out.find("height=\"800.00\""), std::string::npos);
+  EXPECT_NE(svg.out.find(">7</text>"), std::string::npos);
+  EXPECT_NE(svg.out.find(">8</text>"), std::string::npos);
+  // The highest point at the top margin, the lowest at the bottom one.
+  EXPECT_NE(svg.out.find("cy=\"40.00\""), std::string::npos);
+  EXPECT_NE(svg.out.find("cy=\"760.00\""), std::string::npos);
+}
+
+TEST_F(DumpOutput, PointsPastTheEndOfTheCoordinateFileHaveNoCoordinates) {
+  write_plan();
+  const std::string coordinates = dir.read("XY.LSF");
+  dir.write("XY.LSF", coordinates.substr(0, coordinates.size() - 8));
+  const Dump text = run({"XY"});
+  EXPECT_EQ(text.status, 1);
+  EXPECT_NE(text.out.find("\n7 3 6 6 1.5 -2.25\n8 3 7 7 - -\n"), std::string::npos);
+  EXPECT_EQ(text.err,
+            "mapdbdump: XY is incomplete: XY.LSF record 7: missing: the file ends after "
+            "record 6, but the header counts 2 points (coordinate records 6 to 7)\n");
+  EXPECT_NE(run({"--format", "csv", "XY"}).out.find("\r\n8,3,7,7,,\r\n"), std::string::npos);
+  EXPECT_NE(
+      run({"--format", "geojson", "XY"}).out.find("\"last_record\":7},\"geometry\":null}\n]}\n"),
+      std::string::npos);
+  EXPECT_EQ(run({"--format", "svg", "XY"}).out.find(">8</text>"), std::string::npos);
+}
+
+TEST_F(DumpOutput, ExitStatusesAndMessages) {
+  write_plan();
+  Dump help = run({"--help"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_EQ(help.out.rfind("Usage: mapdbdump [options] NAME\n", 0), 0u);
+
+  Dump usage = run({"--format", "pdf", "XY"});
+  EXPECT_EQ(usage.status, 2);
+  EXPECT_EQ(usage.err,
+            "mapdbdump: unknown format 'pdf' (text, csv, geojson or svg)\n"
+            "Try 'mapdbdump --help' for more information.\n");
+  EXPECT_EQ(usage.out, "");
+
+  // Output that cannot be written.
+  std::ostringstream out;
+  out.setstate(std::ios::badbit);
+  std::ostringstream err;
+  EXPECT_EQ(run_mapdbdump({dir.file("XY")}, posix_file_system(), out, err), 2);
+  EXPECT_EQ(err.str(), "mapdbdump: the output could not be written\n");
+
+  // A problem that leaves the points readable: a warning, and the dump.
+  std::string index = dir.read("XY.NDX");
+  index[36] = 1;  // the zero field of point 1
+  index[39] = static_cast<char>(0x81);
+  dir.write("XY.NDX", index);
+  Dump warned = run({"XY"});
+  EXPECT_EQ(warned.status, 0);
+  EXPECT_NE(warned.out.find("\n7 3 6 6 1.5 -2.25\n"), std::string::npos);
+  EXPECT_EQ(warned.err,
+            "mapdbdump: warning: XY has 1 problem, the first: XY.NDX record 2: the zero field "
+            "holds 1.0000001, not 0 (--check lists them all)\n");
+
+  // A point count that is no count: nothing to dump.
+  index[2] = 0x20;  // 2.5
+  index[3] = static_cast<char>(0x82);
+  dir.write("XY.NDX", index);
+  Dump unreadable = run({"XY"});
+  EXPECT_EQ(unreadable.status, 1);
+  EXPECT_EQ(unreadable.out, "");
+  EXPECT_EQ(unreadable.err,
+            "mapdbdump: the points of XY cannot be read: XY.NDX record 1: the point count 2.5 "
+            "is not a whole number\n");
+
+  // Bytes that read as neither variant, and lengths that do not tell.
+  dir.write("Q.NDX", std::string(20, '\x01'));
+  dir.write("Q.LSF", std::string(200, '\x01'));
+  Dump unknown = run({"Q"});
+  EXPECT_EQ(unknown.status, 2);
+  EXPECT_EQ(unknown.err,
+            "mapdbdump: cannot tell whether Q.NDX and Q.LSF are a geographic or a planar data "
+            "base; give --geo or --xy\n");
+  EXPECT_EQ(run({"--xy", "--check", "Q"}).status, 1);
+}
+
+TEST(DumpOptions, CommandLines) {
+  const auto parse = [](std::vector<std::string> arguments) {
+    return parse_dump_options(arguments);
+  };
+  DumpOptions options = parse({"MYDB"});
+  EXPECT_EQ(options.name, "MYDB");
+  EXPECT_EQ(options.format, DumpFormat::Text);
+  EXPECT_FALSE(options.variant);
+  EXPECT_FALSE(options.check);
+
+  options = parse({"--xy", "--format", "svg", "dir/x.ndx"});
+  EXPECT_EQ(options.name, "dir/x");
+  EXPECT_EQ(options.variant, MapVariant::Planar);
+  EXPECT_EQ(options.format, DumpFormat::Svg);
+  options = parse({"--check", "--geo", "--geo", "--", "--odd.LSF"});
+  EXPECT_EQ(options.name, "--odd");
+  EXPECT_EQ(options.variant, MapVariant::Geographic);
+  EXPECT_TRUE(options.check);
+  EXPECT_TRUE(parse({"-h"}).help);
+  EXPECT_EQ(database_stem("A.NDX.LSF"), "A.NDX");
+  EXPECT_EQ(database_stem("MAP.TXT"), "MAP.TXT");
+
+  const std::pair<std::vector<std::string>, const char*> refused[] = {
+      {{}, "no data base name"},
+      {{"A", "B"}, "one data base name only, not 'B' too"},
+      {{"--geo", "--xy", "A"}, "--geo and --xy exclude each other"},
+      {{"--format"}, "--format needs a format"},
+      {{"--format=", "A"}, "unknown format '' (text, csv, geojson or svg)"},
+      {{"--check", "--format", "csv", "A"},
+       "--check writes a report, not a format: give one of them"},
+      {{"-x", "A"}, "unknown option '-x'"},
+      {{".NDX"}, "no data base name in '.NDX'"},
+  };
+  for (const auto& [arguments, message] : refused) {
+    try {
+      parse(arguments);
+      ADD_FAILURE() << message;
+    } catch (const UsageError& e) {
+      EXPECT_STREQ(e.what(), message);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace mapdb

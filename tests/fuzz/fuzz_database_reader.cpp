@@ -1,0 +1,123 @@
+// Arbitrary bytes as a map data base: the first byte picks the variant and the output, the
+// next two split the rest into the index file and the coordinate file. The reader and every
+// format must come through without a crash, a hang or an error but the reader's own, and
+// what it reports must agree with what it read.
+
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "dump/dump_run.h"
+#include "mapdb/map_database_reader.h"
+#include "services/file_system.h"
+
+namespace {
+
+using namespace mapdb;
+
+void check(bool condition) {
+  if (!condition) std::abort();
+}
+
+// One scratch directory for the whole run, its two files rewritten for every input.
+std::string scratch_directory;
+
+void remove_scratch() {
+  for (const char* suffix : {"/db.NDX", "/db.LSF"}) ::unlink((scratch_directory + suffix).c_str());
+  ::rmdir(scratch_directory.c_str());
+}
+
+const std::string& scratch() {
+  if (scratch_directory.empty()) {
+    char pattern[] = "/tmp/fuzz-database-reader-XXXXXX";
+    check(::mkdtemp(pattern) != nullptr);
+    scratch_directory = pattern;
+    std::atexit(remove_scratch);
+  }
+  return scratch_directory;
+}
+
+void write_file(const std::string& name, const std::uint8_t* data, std::size_t size) {
+  FILE* file = std::fopen(name.c_str(), "wb");
+  check(file != nullptr);
+  check(size == 0 || std::fwrite(data, 1, size, file) == size);
+  check(std::fclose(file) == 0);
+}
+
+void read_all(const std::string& name, std::optional<MapVariant> variant, std::size_t index_size,
+              std::size_t coordinate_size) {
+  std::uint64_t problems = 0;
+  bool missing = false;
+  try {
+    MapDatabaseReader reader(posix_file_system(), name + ".NDX", name + ".LSF", variant,
+                             [&](const Finding& finding) {
+                               if (finding.kind != FindingKind::LeftOver) ++problems;
+                               if (finding.kind == FindingKind::Missing) missing = true;
+                             });
+    check(!variant || reader.variant() == *variant);
+    for (const auto& [a, b] : reader.corners()) check(std::isfinite(a) && std::isfinite(b));
+    PointEntry point;
+    std::uint64_t points = 0;
+    while (reader.next_point(point)) {
+      ++points;
+      check(point.ordinal == points);
+      check(std::isfinite(point.a) && std::isfinite(point.b));
+      check(points < index_size / 20);  // every point has an index record after the header
+    }
+    reader.finish();
+    check(reader.index_length() == index_size);
+    check(reader.coordinate_length() == coordinate_size);
+    check(reader.problem_count() == problems);
+    check(reader.complete() == !missing);
+    if (reader.points_readable()) {
+      check(static_cast<double>(points) <= reader.header().point_count);
+    } else {
+      check(points == 0 && problems > 0);
+    }
+  } catch (const DatabaseReadError& e) {
+    // Regular files always open and read.
+    check(e.failure() != ReadFailure::FileError);
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size < 3) return 0;
+  const std::uint8_t mode = data[0];
+  const std::size_t rest = size - 3;
+  const std::size_t index_size = (data[1] | (std::size_t{data[2]} << 8)) % (rest + 1);
+  const std::string name = scratch() + "/db";
+  write_file(name + ".NDX", data + 3, index_size);
+  write_file(name + ".LSF", data + 3 + index_size, rest - index_size);
+
+  static const std::optional<MapVariant> kVariants[3] = {std::nullopt, MapVariant::Geographic,
+                                                         MapVariant::Planar};
+  const std::optional<MapVariant> variant = kVariants[mode % 3];
+  read_all(name, variant, index_size, rest - index_size);
+
+  // The whole program, in one of its outputs.
+  static const char* const kOutputs[5] = {"--check", "--format=text", "--format=csv",
+                                          "--format=geojson", "--format=svg"};
+  std::vector<std::string> arguments{kOutputs[(mode / 3) % 5], name};
+  if (variant) arguments.push_back(*variant == MapVariant::Geographic ? "--geo" : "--xy");
+  std::ostringstream out;
+  std::ostringstream err;
+  const int status = run_mapdbdump(arguments, posix_file_system(), out, err);
+  check(status >= 0 && status <= 2);
+  check(status == 0 || !err.str().empty() || arguments[0] == std::string("--check"));
+  // Only numbers and names in the rows: none may be a NaN or an infinity.
+  if (arguments[0] == std::string("--format=csv")) {
+    check(out.str().find("nan") == std::string::npos && out.str().find("inf") == std::string::npos);
+  }
+  return 0;
+}
