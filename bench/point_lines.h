@@ -29,7 +29,7 @@ class SeededNumbers {
 // (cycling through five digits), then latitude DD MM SS.sss and N or S in columns 6-18, and
 // longitude DDD MM SS.sss and E or W in columns 19-32.
 inline void append_geo_line(std::string& out, std::uint64_t k, SeededNumbers& numbers) {
-  // Drawn one by one: the order in which function arguments are evaluated is unspecified.
+  // Drawn one by one: the language leaves the order of evaluating arguments open.
   unsigned v[10];
   const unsigned bounds[10] = {90, 60, 60, 1000, 2, 180, 60, 60, 1000, 2};
   for (int i = 0; i < 10; ++i) v[i] = numbers.below(bounds[i]);

@@ -59,11 +59,14 @@ GeographicBuilder::GeographicBuilder(Services& services)
       longitude_signs_{1.0, -1.0} {}
 
 double GeographicBuilder::latitude_sign(std::string_view letter) const {
-  return text_equal(to_upper_ascii(letter), "N") ? latitude_signs_[0] : latitude_signs_[1];
+  // The same test as upper-casing the letter and comparing it with "N", without a copy.
+  return letter.size() == 1 && (letter[0] == 'N' || letter[0] == 'n') ? latitude_signs_[0]
+                                                                      : latitude_signs_[1];
 }
 
 double GeographicBuilder::longitude_sign(std::string_view letter) const {
-  return text_equal(to_upper_ascii(letter), "E") ? longitude_signs_[0] : longitude_signs_[1];
+  return letter.size() == 1 && (letter[0] == 'E' || letter[0] == 'e') ? longitude_signs_[0]
+                                                                      : longitude_signs_[1];
 }
 
 void GeographicBuilder::setup_database() {

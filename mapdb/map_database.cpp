@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <typeinfo>
 
 #include "mapdb/file_real.h"
 #include "mapdb/record_file.h"
@@ -50,9 +51,10 @@ void MapDatabase::open(const std::string& index_name, const std::string& coordin
 
 RecordFile& MapDatabase::file(int channel) const {
   if (!channels_.is_open(channel)) raise_runtime_error(err::kIllegalFunctionCall);
-  auto* record_file = dynamic_cast<RecordFile*>(&channels_.get(channel));
-  if (record_file == nullptr) raise_runtime_error(err::kIllegalFunctionCall);
-  return *record_file;
+  // An exact type test: a dynamic_cast per record costs more than the rest of the lookup.
+  Channel& open = channels_.get(channel);
+  if (typeid(open) != typeid(RecordFile)) raise_runtime_error(err::kIllegalFunctionCall);
+  return static_cast<RecordFile&>(open);
 }
 
 void MapDatabase::place_pair(RecordFile& file, double a, double b) const {

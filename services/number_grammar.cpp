@@ -83,6 +83,11 @@ long double power_of_ten(long k) {
 // once more to the 8-byte real.
 double form_value(std::uint64_t significand, long scale, bool negative) {
   if (significand == 0 || scale < kMinScale) return 0.0;
+  // A whole number of at most 53 bits is exact as an 8-byte real: nothing to round.
+  if (scale == 0 && significand <= (std::uint64_t{1} << 53)) {
+    const double d = static_cast<double>(significand);
+    return negative ? -d : d;
+  }
   if (scale > kMaxScale) raise_runtime_error(err::kOverflow);
   long double v = static_cast<long double>(significand);
   if (scale >= 0) {
@@ -127,6 +132,21 @@ double scan_radix_constant(Scanner& s) {
 }  // namespace
 
 ScannedNumber scan_number(std::string_view text) {
+  // The commonest item of a point file, up to 15 digits alone, is its whole number as it
+  // stands: exact as an 8-byte real.
+  if (!text.empty() && text.size() <= 15) {
+    std::uint64_t whole = 0;
+    std::size_t i = 0;
+    while (i < text.size() && is_digit(text[i])) {
+      whole = whole * 10 + static_cast<std::uint64_t>(text[i++] - '0');
+    }
+    if (i == text.size()) {
+      ScannedNumber result;
+      result.value = static_cast<double>(whole);
+      result.length = text.size();
+      return result;
+    }
+  }
   Scanner s(text);
   ScannedNumber result;
   bool has_exponent = false;

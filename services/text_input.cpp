@@ -118,6 +118,20 @@ void TextInput::collect_item(ItemKind kind) {
         stop = Stop::Gap;
       } else {
         if (c != 0) scratch_.push_back(static_cast<char>(c));  // NUL bytes are dropped
+        // The ordinary characters that follow in the block are taken in one go.
+        const char* from = block_.data() + block_pos_;
+        const char* to = from;
+        const char* end = block_.data() + block_len_;
+        while (to < end) {
+          const char ch = *to;
+          if (ch == ',' || ch == '\r' || ch == '\n' || ch == 0 || ch == kCtrlZ ||
+              (numeric && (ch == ' ' || ch == '\t'))) {
+            break;
+          }
+          ++to;
+        }
+        scratch_.append(from, static_cast<std::size_t>(to - from));
+        block_pos_ += static_cast<std::size_t>(to - from);
         continue;
       }
       break;
