@@ -21,21 +21,7 @@ class CsvWriter final : public DumpWriter {
 
   void point(const PointEntry& point) override {
     line_.clear();
-    append_real(line_, point.identifier);
-    line_ += ',';
-    append_real(line_, point.code);
-    line_ += ',';
-    append_real(line_, point.first);
-    line_ += ',';
-    append_real(line_, point.last);
-    line_ += ',';
-    if (point.has_coordinates) {
-      append_coordinate(line_, variant_, point.a);
-      line_ += ',';
-      append_coordinate(line_, variant_, point.b);
-    } else {
-      line_ += ',';
-    }
+    append_point_row(line_, point, variant_, ',', ",");
     line_ += "\r\n";
     out_.write(line_.data(), static_cast<std::streamsize>(line_.size()));
   }

@@ -63,6 +63,25 @@ void append_coordinate(std::string& out, MapVariant variant, double x) {
   }
 }
 
+void append_point_row(std::string& out, const PointEntry& point, MapVariant variant, char separator,
+                      std::string_view missing) {
+  append_real(out, point.identifier);
+  out += separator;
+  append_real(out, point.code);
+  out += separator;
+  append_real(out, point.first);
+  out += separator;
+  append_real(out, point.last);
+  out += separator;
+  if (point.has_coordinates) {
+    append_coordinate(out, variant, point.a);
+    out += separator;
+    append_coordinate(out, variant, point.b);
+  } else {
+    out += missing;
+  }
+}
+
 std::string title_text(std::string_view bytes) {
   std::string out;
   for (const char c : bytes) {

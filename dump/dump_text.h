@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "mapdb/map_database.h"
+#include "mapdb/map_database_reader.h"
 
 namespace mapdb {
 
@@ -17,6 +18,11 @@ std::string real_text(float x);
 std::string real_text(double x);
 // A coordinate of the variant: an 8-byte real (geographic) or a 4-byte one (planar).
 void append_coordinate(std::string& out, MapVariant variant, double x);
+
+// One point as a row of fields: identifier, code, first and last record, the two
+// coordinates; `missing` stands for both coordinates when the point has no coordinate record.
+void append_point_row(std::string& out, const PointEntry& point, MapVariant variant, char separator,
+                      std::string_view missing);
 
 // The title's bytes in UTF-8: printable ASCII as it is, every other byte as the glyph the
 // console shows for it.

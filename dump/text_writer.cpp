@@ -33,21 +33,7 @@ class TextWriter final : public DumpWriter {
 
   void point(const PointEntry& point) override {
     line_.clear();
-    append_real(line_, point.identifier);
-    line_ += ' ';
-    append_real(line_, point.code);
-    line_ += ' ';
-    append_real(line_, point.first);
-    line_ += ' ';
-    append_real(line_, point.last);
-    if (point.has_coordinates) {
-      line_ += ' ';
-      append_coordinate(line_, variant_, point.a);
-      line_ += ' ';
-      append_coordinate(line_, variant_, point.b);
-    } else {
-      line_ += " - -";  // the coordinate file ends before the point's record
-    }
+    append_point_row(line_, point, variant_, ' ', "- -");
     line_ += '\n';
     out_.write(line_.data(), static_cast<std::streamsize>(line_.size()));
   }
