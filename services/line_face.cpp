@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "services/console.h"
 #include "services/console_face.h"
 #include "services/runtime_error.h"
 #include "services/stop_signals.h"
@@ -58,7 +59,9 @@ class LineFace : public ConsoleFace {
       const char ch = input_[pos_++];
       any = true;
       if (ch == '\n') break;
-      line.push_back(ch);
+      // A reply keeps its first 255 characters; the rest of a longer line is read and
+      // dropped, so no line can take more memory than that (one more for a "\r").
+      if (line.size() <= kMaxReplyLength) line.push_back(ch);
     }
     if (!line.empty() && line.back() == '\r') line.pop_back();
     return line;

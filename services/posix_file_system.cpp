@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "services/file_system.h"
+#include "services/stop_signals.h"
 
 namespace mapdb {
 namespace {
@@ -37,6 +38,7 @@ class PosixFileSystem final : public FileSystem {
     // The system would take a name with a NUL byte as the shorter name before it.
     if (name.find('\0') != std::string::npos) throw OsError{EINVAL};
     for (;;) {
+      check_stop();  // opening a FIFO waits for its writer
       const int fd = ::open(name.c_str(), open_flags(mode) | O_CLOEXEC, 0666);
       if (fd >= 0) return fd;
       if (errno != EINTR) throw_errno();
@@ -45,6 +47,8 @@ class PosixFileSystem final : public FileSystem {
 
   std::size_t read(int fd, void* buffer, std::size_t n) override {
     for (;;) {
+      // A stop signal ends a wait that may never end (a FIFO, a device).
+      check_stop();
       const ssize_t got = ::read(fd, buffer, n);
       if (got >= 0) return static_cast<std::size_t>(got);
       if (errno != EINTR) throw_errno();

@@ -27,6 +27,21 @@ enum class Stop {
   End,       // the end of the file
 };
 
+// The text-item rule on the characters collected from a file: leading blanks, TABs and line
+// feeds dropped; a leading double quote takes everything after it to the end of what was
+// collected (the closing quote, if any, ended the collection); otherwise trailing blanks cut.
+std::string_view file_text_item(std::string_view collected) {
+  std::size_t i = 0;
+  while (i < collected.size() &&
+         (collected[i] == ' ' || collected[i] == '\t' || collected[i] == '\n')) {
+    ++i;
+  }
+  if (i < collected.size() && collected[i] == '"') return collected.substr(i + 1);
+  std::size_t last = collected.size();
+  while (last > i && collected[last - 1] == ' ') --last;
+  return collected.substr(i, last - i);
+}
+
 // Closes a descriptor on the way to an error: the error raised is the one that counts.
 void close_unchecked(FileSystem& file_system, int fd) noexcept {
   try {
@@ -169,7 +184,7 @@ void TextInput::read_items(const EntryForm& form, std::vector<ItemValue>& values
       values[i] = deliver_number(scan_number(scratch_), kind);
       continue;
     }
-    const std::string_view text = text_item_view(scratch_);
+    const std::string_view text = file_text_item(scratch_);
     if (auto* held = std::get_if<std::string>(&values[i])) {
       held->assign(text);  // keeps the string's storage from read to read
     } else {

@@ -2,7 +2,9 @@
 // compared with bytes written out here.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <csignal>
 #include <string>
 
 #include "tests/support/fault_file_system.h"
@@ -198,6 +200,20 @@ TEST_F(Xymapdb, EmptyFirstNameLeavesNoDataBaseSoTheFirstPointIsError5) {
   ProgramResult result = run("\npts.txt\n1\n");
   EXPECT_EQ(result.exit_code, 5);
   EXPECT_NE(result.output.find("\nIllegal function call in line "), std::string::npos);
+}
+
+TEST_F(Xymapdb, StopSignalEndsAPointFileThatNeverEndsOrNeverOpens) {
+  ASSERT_EQ(mkfifo(dir.file("fifo").c_str(), 0600), 0);
+  // The signal comes while the program reads the endless file, or waits to open the FIFO.
+  const std::pair<const char*, const char*> cases[] = {{"/dev/zero", "ENTER CODE FOR POINTS: "},
+                                                       {"fifo", "ENTER INPUT FILENAME: "}};
+  for (const auto& [points, signal_after] : cases) {
+    const std::string name = points[0] == '/' ? "ZERO" : "FIFO";
+    ProgramResult result =
+        run_in(dir.path(), "xymapdb", session(points, "1", "N", name), signal_after, SIGTERM);
+    EXPECT_EQ(result.signal, SIGTERM) << points << "\n" << result.output;
+    EXPECT_EQ(hex_bytes(dir.read(name + ".NDX")), join({k0, k5, k5, k0, k0})) << points;
+  }
 }
 
 }  // namespace

@@ -81,10 +81,11 @@ TEST(LineFace, WaitKeyTakesTheFirstCharacterOfALineWithoutEcho) {
 }
 
 TEST(LineFace, ReadLineSplitsAtNewLinesAndDropsTheCarriageReturnBeforeOne) {
-  const std::string long_line(10000, 'L');  // longer than one read block
+  // Longer than one read block; only what a reply can keep is held of it.
+  const std::string long_line(10000, 'L');
   StringTerminalIo io("one\r\n\ta\rb\n\n" + long_line + "\nlast");
   std::unique_ptr<ConsoleFace> face = make_line_face(io);
-  const std::vector<std::string> lines = {"one", "\ta\rb", "", long_line, "last"};
+  const std::vector<std::string> lines = {"one", "\ta\rb", "", long_line.substr(0, 256), "last"};
   for (const std::string& expected : lines) EXPECT_EQ(face->read_line(), expected);
   EXPECT_EQ(face->read_line(), std::nullopt);
   EXPECT_EQ(face->read_line(), std::nullopt);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdint>
 #include <string>
 #include <variant>
@@ -10,6 +11,7 @@
 
 #include "services/channels.h"
 #include "services/runtime_error.h"
+#include "services/stop_signals.h"
 #include "tests/support/error_of.h"
 #include "tests/support/fault_file_system.h"
 
@@ -127,6 +129,9 @@ TEST_F(TextInputTest, ItemReadsThroughFixtureFiles) {
        {read(kLine, text("a")), read(kLine, text("")), read(kLine, text("b")),
         read(kLine, text("c")), at_end(-1)}},
       {"text keeps tabs", "\tA\tB  \r\n", {read(kLine, text("A\tB"))}},
+      {"a quote after a tab takes the rest of the item",
+       "\t\"ab\"cd\r\n",
+       {read(kLine, text("ab\"cd")), at_end(-1)}},
       {"quoted text over line ends",
        "\"a, b  \r\nc  \"  ,next\r\n\"open  ",
        {read(kLine, text("a, b  \r\nc  ")), read(kLine, text("next")), read(kLine, text("open  ")),
@@ -165,6 +170,13 @@ TEST_F(TextInputTest, ItemReadsThroughFixtureFiles) {
     ++channel;
   }
   EXPECT_EQ(files.open_descriptors(), 0);
+}
+
+TEST_F(TextInputTest, StopSignalEndsAReadOfAFileWithoutEnd) {
+  TextInput& input = open(std::string(3 * TextInput::kBlockSize, '\0'));
+  note_stop_signal(SIGTERM);
+  EXPECT_THROW(input.read_items(kLine), ProgramStop);
+  clear_pending_stop();
 }
 
 TEST_F(TextInputTest, ItemsHaveNoLengthLimitAndBlocksAreLarge) {

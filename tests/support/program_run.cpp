@@ -42,6 +42,9 @@ ProgramResult run_in(const std::string& directory, const std::string& program,
   fcntl(in_pipe[1], F_SETFL, O_NONBLOCK);
   ProgramResult result;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  // A signal that lands just before the program blocks in a system call is noted but not
+  // seen until the call returns; it is sent again now and then, as an operator would.
+  std::chrono::steady_clock::time_point last_signal{};
   for (;;) {
     if (!input_closed && written == input.size() && signalled) {
       close(in_pipe[1]);
@@ -63,7 +66,13 @@ ProgramResult run_in(const std::string& directory, const std::string& program,
       if (!signalled && result.output.find(signal_after_output) != std::string::npos) {
         kill(pid, signal);
         signalled = true;
+        last_signal = std::chrono::steady_clock::now();
       }
+    }
+    if (signal != 0 && signalled && !signal_after_output.empty() &&
+        std::chrono::steady_clock::now() - last_signal > std::chrono::seconds(2)) {
+      kill(pid, signal);
+      last_signal = std::chrono::steady_clock::now();
     }
     if (std::chrono::steady_clock::now() > deadline) {
       kill(pid, SIGKILL);
