@@ -5,33 +5,20 @@
 
 #include "dump/dump_text.h"
 #include "dump/dump_writer.h"
+#include "dump/row_writer.h"
 
 namespace mapdb {
 namespace {
 
-class CsvWriter final : public DumpWriter {
+class CsvWriter final : public RowWriter {
  public:
-  explicit CsvWriter(std::ostream& out) : out_(out) {}
+  explicit CsvWriter(std::ostream& out) : RowWriter(out, ',', ",", "\r\n") {}
 
   void begin(const DumpHeader& header) override {
     variant_ = header.variant;
     out_ << "identifier,code,first_record,last_record," << first_coordinate_name(variant_) << ','
          << second_coordinate_name(variant_) << "\r\n";
   }
-
-  void point(const PointEntry& point) override {
-    line_.clear();
-    append_point_row(line_, point, variant_, ',', ",");
-    line_ += "\r\n";
-    out_.write(line_.data(), static_cast<std::streamsize>(line_.size()));
-  }
-
-  void end() override { out_.flush(); }
-
- private:
-  std::ostream& out_;
-  MapVariant variant_ = MapVariant::Geographic;
-  std::string line_;
 };
 
 }  // namespace

@@ -4,13 +4,14 @@
 
 #include "dump/dump_text.h"
 #include "dump/dump_writer.h"
+#include "dump/row_writer.h"
 
 namespace mapdb {
 namespace {
 
-class TextWriter final : public DumpWriter {
+class TextWriter final : public RowWriter {
  public:
-  explicit TextWriter(std::ostream& out) : out_(out) {}
+  explicit TextWriter(std::ostream& out) : RowWriter(out, ' ', "- -", "\n") {}
 
   void begin(const DumpHeader& header) override {
     variant_ = header.variant;
@@ -30,20 +31,6 @@ class TextWriter final : public DumpWriter {
             second_coordinate_name(variant_) + "\n";
     out_ << text;
   }
-
-  void point(const PointEntry& point) override {
-    line_.clear();
-    append_point_row(line_, point, variant_, ' ', "- -");
-    line_ += '\n';
-    out_.write(line_.data(), static_cast<std::streamsize>(line_.size()));
-  }
-
-  void end() override { out_.flush(); }
-
- private:
-  std::ostream& out_;
-  MapVariant variant_ = MapVariant::Geographic;
-  std::string line_;
 };
 
 }  // namespace
