@@ -12,7 +12,6 @@
 namespace mapdb {
 namespace {
 
-const EntryForm kOneInteger{ItemKind::Integer16};
 const EntryForm kOneText{ItemKind::Text};
 const EntryForm kCornerForm{ItemKind::Real8, ItemKind::Real8, ItemKind::Real8, ItemKind::Text,
                             ItemKind::Real8, ItemKind::Real8, ItemKind::Real8, ItemKind::Text};
@@ -88,8 +87,7 @@ int GeographicBuilder::enter_map_type() {
                          PrintEnd::EndLine);
     }
     console.print_text("", PrintEnd::EndLine);
-    const int map_type =
-        std::get<std::int16_t>(console.prompted_entry("ENTER TYPE: ", kOneInteger).front());
+    const int map_type = console.prompted_integer("ENTER TYPE: ");
     if (map_type >= kFirstMapType && map_type <= kOtherMapType) return map_type;
     console.move_cursor(25, 1);
     console.print_text("INVALID TYPE OF MAP - HIT ANY KEY TO CONTINUE", PrintEnd::Stay);

@@ -12,10 +12,9 @@ DatabaseFill::DatabaseFill(Services& services, MapVariant variant)
       title_(title_length(variant), ' ') {}
 
 void DatabaseFill::open(const DatabaseName& names) {
-  if (open_) finish();
-  database_.open(names.index_file, names.coordinate_file);
-  open_ = true;
+  if (database_.is_open()) finish();
   header_written_ = false;
+  database_.open(names.index_file, names.coordinate_file);
 }
 
 void DatabaseFill::start(const std::string& title, const CornerTable& corners) {
@@ -42,33 +41,19 @@ void DatabaseFill::append_point(double a, double b, float code, float identifier
 void DatabaseFill::finish() {
   database_.write_header(counters_, title_, corners_);
   database_.close();
-  open_ = false;
   header_written_ = false;
 }
 
 void DatabaseFill::finish_after_failure() noexcept {
-  if (open_ && header_written_) {
+  if (header_written_ && database_.is_open()) {
     try {
       database_.write_header(counters_, title_, corners_);
     } catch (...) {
       // The first error is the one reported; the points written stay in the files.
     }
   }
-  close_quietly();
-}
-
-void DatabaseFill::close_quietly() noexcept {
-  if (!open_) return;
-  for (int channel : {kIndexChannel, kCoordinateChannel}) {
-    if (services_.channels.is_open(channel)) {
-      try {
-        services_.channels.get(channel).close_quietly();
-      } catch (...) {
-      }
-      services_.channels.detach(channel);
-    }
-  }
-  open_ = false;
+  // Also an index file left open when its coordinate file could not be opened.
+  services_.channels.close_quietly({kIndexChannel, kCoordinateChannel});
   header_written_ = false;
 }
 

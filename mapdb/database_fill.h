@@ -44,14 +44,11 @@ class DatabaseFill {
   bool header_written() const noexcept { return header_written_; }
 
  private:
-  void close_quietly() noexcept;
-
   Services& services_;
   MapDatabase database_;
   DatabaseCounters counters_;
   std::string title_;
   CornerTable corners_{};
-  bool open_ = false;
   bool header_written_ = false;
 };
 

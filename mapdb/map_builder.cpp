@@ -13,14 +13,9 @@
 namespace mapdb {
 namespace {
 
-const EntryForm kOneText{ItemKind::Text};
 const EntryForm kOneReal4{ItemKind::Real4};
 
 }  // namespace
-
-std::string ask_text(Services& services, std::string_view prompt) {
-  return std::get<std::string>(services.console.prompted_entry(prompt, kOneText).front());
-}
 
 void check_encodable(double value) {
   if (!(std::fabs(value) < 0x1p127)) raise_runtime_error(err::kOverflow);
@@ -41,7 +36,7 @@ bool MapBuilder::open_named_database() {
 }
 
 std::string MapBuilder::ask_title() {
-  const std::string reply = ask_text(services_, "ENTER TITLE OF MAP: ");
+  const std::string reply = services_.console.prompted_text("ENTER TITLE OF MAP: ");
   std::string title(title_length(fill_.variant()), ' ');
   std::copy_n(reply.begin(), std::min(reply.size(), title.size()), title.begin());
   return title;
@@ -65,14 +60,14 @@ void MapBuilder::run_passes() {
   for (;;) {
     setup_database();
     convert_point_file();
-    std::string reply = upper_text(ask_text(services_, "ANOTHER FILE?(Y/N) "));
+    std::string reply = upper_text(services_.console.prompted_text("ANOTHER FILE?(Y/N) "));
     if (!text_equal(reply, "Y")) break;
   }
   fill_.finish();
 }
 
 void MapBuilder::convert_point_file() {
-  const std::string file_name = ask_text(services_, "ENTER INPUT FILENAME: ");
+  const std::string file_name = services_.console.prompted_text("ENTER INPUT FILENAME: ");
   open_text_input(services_.channels, services_.files, file_name, kPointFileChannel);
   const float code =
       std::get<float>(services_.console

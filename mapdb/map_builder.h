@@ -60,9 +60,6 @@ class MapBuilder {
   void run_passes();
 };
 
-// A typed reply of one Text item.
-std::string ask_text(Services& services, std::string_view prompt);
-
 // Refuses, as an overflowing reply, a real that the data base encoding cannot hold
 // (2^127 or more in magnitude): the operator types it again.
 void check_encodable(double value);

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <utility>
 #include <vector>
 
 #include "services/file_system.h"
@@ -162,17 +163,10 @@ class MapDatabaseReader::BlockFile {
 
   BlockFile(FileSystem& file_system, const std::string& name)
       : file_system_(file_system), name_(name), block_(kBlock) {
-    bool directory = false;
     try {
-      fd_ = file_system_.open(name_, OpenMode::ReadOnly);
-      directory = file_system_.is_directory(fd_);
-    } catch (const OsError& e) {
-      close_quietly();
-      fail(error_number_for(FileOperation::OpenInput, e.code, name_, file_system_));
-    }
-    if (directory) {
-      close_quietly();
-      fail(err::kPathFileAccessError);
+      fd_ = open_for_input(file_system_, name_);
+    } catch (const RuntimeError& e) {
+      fail(e.number());
     }
   }
   ~BlockFile() { close_quietly(); }
@@ -244,13 +238,8 @@ class MapDatabaseReader::BlockFile {
   }
 
   void close_quietly() noexcept {
-    if (fd_ < 0) return;
-    try {
-      file_system_.close(fd_);
-    } catch (const OsError&) {
-      // Nothing was written: a failed close loses nothing.
-    }
-    fd_ = -1;
+    // Nothing was written: a failed close loses nothing.
+    if (fd_ >= 0) mapdb::close_quietly(file_system_, std::exchange(fd_, -1));
   }
 
   FileSystem& file_system_;

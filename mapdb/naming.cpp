@@ -9,12 +9,6 @@
 namespace mapdb {
 namespace {
 
-const EntryForm kOneText{ItemKind::Text};
-
-std::string ask_text(Console& console, std::string_view prompt) {
-  return std::get<std::string>(console.prompted_entry(prompt, kOneText).front());
-}
-
 // The channel the probe opens the index file on: the data base's own index channel while no
 // data base is open, otherwise a free one, so an open data base is never disturbed.
 int probe_channel(const Channels& channels) {
@@ -29,7 +23,7 @@ void enter_database_name(Services& services, DatabaseName& names) {
   Console& console = services.console;
   console.clear_screen();
   for (;;) {
-    std::string name = ask_text(console, "ENTER MAP DATA BASE NAME: ");
+    std::string name = console.prompted_text("ENTER MAP DATA BASE NAME: ");
     if (!name.empty() && find_text(1, name, " ") != 0) {
       console.print_text("ENTRY CONTAINS A BLANK. AN INVALID DOS FILENAME", PrintEnd::EndLine);
       console.print_text("WOULD BE CREATED - PLEASE RE-ENTER", PrintEnd::EndLine);
@@ -77,7 +71,7 @@ bool check_database_exists(Services& services, const DatabaseName& names) {
   console.print_text("A FILE WITH THE NAME OF ", PrintEnd::Stay);
   console.print_text(names.name, PrintEnd::Stay);
   console.print_text(" ALREADY EXISTS", PrintEnd::EndLine);
-  reply = upper_text(ask_text(console, "DO YOU WANT TO CONTINUE(Y/N)? "));
+  reply = upper_text(console.prompted_text("DO YOU WANT TO CONTINUE(Y/N)? "));
   return text_equal(reply, "Y");
 }
 

@@ -18,13 +18,6 @@ namespace {
 // n x L - 1, at most 0xFFFFFFFF.
 constexpr std::uint64_t kByteRange = std::uint64_t{1} << 32;
 
-void close_quietly(FileSystem& file_system, int fd) noexcept {
-  try {
-    file_system.close(fd);
-  } catch (...) {
-  }
-}
-
 [[noreturn]] void raise_for(FileOperation operation, int os_error, const std::string& name,
                             FileSystem& file_system) {
   raise_runtime_error(error_number_for(operation, os_error, name, file_system));
@@ -175,11 +168,8 @@ RecordFile& open_record_file(Channels& channels, FileSystem& file_system, const 
 }
 
 std::int64_t record_number(double value) {
-  // Halves go to the even neighbour; the fraction value - floor(value) is exact.
   if (!std::isfinite(value)) raise_runtime_error(err::kBadRecordNumber);
-  double whole = std::floor(value);
-  const double fraction = value - whole;
-  if (fraction > 0.5 || (fraction == 0.5 && std::fmod(whole, 2.0) != 0.0)) whole += 1.0;
+  const double whole = std::nearbyint(value);  // halves to the even neighbour
   if (whole < static_cast<double>(std::numeric_limits<std::int32_t>::min()) ||
       whole > static_cast<double>(std::numeric_limits<std::int32_t>::max())) {
     raise_runtime_error(err::kBadRecordNumber);

@@ -7,9 +7,22 @@
 #include "services/system_errors.h"
 
 namespace mapdb {
+namespace {
+
+// Each listed channel; an empty list means every channel.
+template <typename Step>
+void for_each_listed(std::initializer_list<int> channels, Step step) {
+  if (channels.size() == 0) {
+    for (int channel = kFirstChannel; channel <= kLastChannel; ++channel) step(channel);
+  } else {
+    for (int channel : channels) step(channel);
+  }
+}
+
+}  // namespace
 
 Channels::~Channels() {
-  close_all_quietly();
+  close_quietly();
 }
 
 void Channels::check_open(int channel, const std::string& name) const {
@@ -46,20 +59,16 @@ void Channels::close_channels(std::initializer_list<int> channels) {
     std::unique_ptr<Channel> file = std::move(open_[channel]);
     file->close();
   };
-  if (channels.size() == 0) {
-    for (int channel = kFirstChannel; channel <= kLastChannel; ++channel) close_one(channel);
-  } else {
-    for (int channel : channels) close_one(channel);
-  }
+  for_each_listed(channels, close_one);
 }
 
-void Channels::close_all_quietly() noexcept {
-  for (auto& file : open_) {
-    if (file) {
-      file->close_quietly();
-      file.reset();
-    }
-  }
+void Channels::close_quietly(std::initializer_list<int> channels) noexcept {
+  auto close_one = [this](int channel) {
+    if (!is_open(channel)) return;
+    open_[channel]->close_quietly();
+    open_[channel].reset();
+  };
+  for_each_listed(channels, close_one);
 }
 
 int Channels::free_channel(int from) const noexcept {

@@ -42,8 +42,9 @@ class Channels {
 
   // Closes each listed channel that is open; an empty list closes every open channel.
   void close_channels(std::initializer_list<int> channels = {});
-  // Closes every open channel without raising: the end after a failure.
-  void close_all_quietly() noexcept;
+  // Closes each listed channel that is open without raising (an empty list: every channel):
+  // the end after a failure.
+  void close_quietly(std::initializer_list<int> channels = {}) noexcept;
 
   // A free channel number, lowest first from `from` on; 0 when all are taken.
   int free_channel(int from = kFirstChannel) const noexcept;

@@ -42,6 +42,9 @@ class Console {
   // Prompted entry: prompt, one reply line, split into the items of the form; asks again
   // until a reply fits. Defined with the item input.
   std::vector<ItemValue> prompted_entry(std::string_view prompt, const EntryForm& form);
+  // A prompted entry of one Text item, or of one Integer16 item.
+  std::string prompted_text(std::string_view prompt);
+  std::int16_t prompted_integer(std::string_view prompt);
   // The same, with a check of the parsed values: a run-time error 6 or 13 raised by the check
   // refuses the reply as an overflowing or mistyped item is refused, and it is asked again.
   using EntryCheck = std::function<void(const std::vector<ItemValue>&)>;

@@ -18,8 +18,8 @@ struct OsError {
 enum class OpenMode {
   ReadOnly,
   WriteOnly,
-  ReadWrite,   // existing file, not truncated
-  CreateNew,   // create an empty file (not opened for use)
+  ReadWrite,  // existing file, not truncated
+  CreateNew,  // create an empty file (not opened for use)
 };
 
 class FileSystem {
@@ -31,8 +31,7 @@ class FileSystem {
   // Reads up to n bytes; 0 at the end of the file.
   virtual std::size_t read(int fd, void* buffer, std::size_t n) = 0;
   // One positioned write; returns how many bytes were stored (may be fewer than n).
-  virtual std::size_t write_at(int fd, const void* buffer, std::size_t n,
-                               std::uint64_t offset) = 0;
+  virtual std::size_t write_at(int fd, const void* buffer, std::size_t n, std::uint64_t offset) = 0;
   // Flushes the file's data to stable storage.
   virtual void sync(int fd) = 0;
   virtual void close(int fd) = 0;
@@ -44,5 +43,13 @@ class FileSystem {
 
 // The real file system: POSIX calls, retried on EINTR.
 FileSystem& posix_file_system();
+
+// Closes a descriptor and ignores a failure: on the way to another error, or where nothing
+// was written that a failed close could lose.
+void close_quietly(FileSystem& file_system, int fd) noexcept;
+
+// Opens a file to be read: its descriptor, or the run-time error for the refusal (53, 76,
+// 64, 70 or 75), and 75 for a directory.
+int open_for_input(FileSystem& file_system, const std::string& name);
 
 }  // namespace mapdb

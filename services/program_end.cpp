@@ -39,7 +39,7 @@ void wait_for_key_to_return(Services& services) {
 }
 
 EndStatus end_after_error(Services& services, const RuntimeError& error) {
-  services.channels.close_all_quietly();
+  services.channels.close_quietly();
   give_back_terminal(services);
   services.io.write_output(untrapped_error_report(error, services.module_name));
   if (error.kind() != ErrorKind::Startup && at_the_terminal(services.io)) {
@@ -49,7 +49,7 @@ EndStatus end_after_error(Services& services, const RuntimeError& error) {
 }
 
 EndStatus end_after_stop(Services& services, const ProgramStop& stop) {
-  services.channels.close_all_quietly();
+  services.channels.close_quietly();
   give_back_terminal(services);
   // After SIGTERM nobody waits for the key, and after SIGHUP the terminal is gone.
   if (stop.signal == SIGINT && at_the_terminal(services.io)) wait_for_key_to_return(services);

@@ -51,6 +51,16 @@ std::vector<ItemValue> Console::prompted_entry(std::string_view prompt, const En
   return prompted_entry_checked(prompt, form, nullptr);
 }
 
+std::string Console::prompted_text(std::string_view prompt) {
+  static const EntryForm kOneText{ItemKind::Text};
+  return std::get<std::string>(prompted_entry(prompt, kOneText).front());
+}
+
+std::int16_t Console::prompted_integer(std::string_view prompt) {
+  static const EntryForm kOneInteger{ItemKind::Integer16};
+  return std::get<std::int16_t>(prompted_entry(prompt, kOneInteger).front());
+}
+
 std::vector<ItemValue> Console::prompted_entry_checked(std::string_view prompt,
                                                        const EntryForm& form,
                                                        const EntryCheck& check) {

@@ -9,12 +9,12 @@ namespace mapdb {
 class FileSystem;
 
 enum class FileOperation {
-  OpenInput,         // a text file opened for item reads, the existence probe
-  OpenRecord,        // a record file opened for reading and writing (or a fallback mode)
-  CreateRecord,      // creating a missing record file
+  OpenInput,     // a text file opened for item reads, the existence probe
+  OpenRecord,    // a record file opened for reading and writing (or a fallback mode)
+  CreateRecord,  // creating a missing record file
   Read,
   Write,
-  Close,             // closing or flushing at the end
+  Close,  // closing or flushing at the end
 };
 
 // The error number for an errno met in that operation on that file name. The file system is

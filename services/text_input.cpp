@@ -42,14 +42,6 @@ std::string_view file_text_item(std::string_view collected) {
   return collected.substr(i, last - i);
 }
 
-// Closes a descriptor on the way to an error: the error raised is the one that counts.
-void close_unchecked(FileSystem& file_system, int fd) noexcept {
-  try {
-    file_system.close(fd);
-  } catch (const OsError&) {
-  }
-}
-
 }  // namespace
 
 TextInput::TextInput(FileSystem& file_system, int fd, std::string name)
@@ -222,30 +214,18 @@ void TextInput::close_quietly() noexcept {
   if (fd_ < 0) return;
   const int fd = std::exchange(fd_, -1);
   // The program is ending after a failure; a file read from has nothing to lose.
-  close_unchecked(file_system_, fd);
+  mapdb::close_quietly(file_system_, fd);
 }
 
 void open_text_input(Channels& channels, FileSystem& file_system, const std::string& name,
                      int channel) {
   channels.check_open(channel, name);
-  int fd = -1;
-  bool directory = false;
-  try {
-    fd = file_system.open(name, OpenMode::ReadOnly);
-    directory = file_system.is_directory(fd);
-  } catch (const OsError& e) {
-    if (fd >= 0) close_unchecked(file_system, fd);
-    raise_runtime_error(error_number_for(FileOperation::OpenInput, e.code, name, file_system));
-  }
-  if (directory) {
-    close_unchecked(file_system, fd);
-    raise_runtime_error(err::kPathFileAccessError);
-  }
+  const int fd = open_for_input(file_system, name);
   std::unique_ptr<TextInput> input;
   try {
     input = std::make_unique<TextInput>(file_system, fd, name);
   } catch (const std::bad_alloc&) {
-    close_unchecked(file_system, fd);
+    close_quietly(file_system, fd);
     raise_runtime_error(err::kOutOfMemory);  // no room for the file's block
   }
   channels.attach(channel, std::move(input));

@@ -11,7 +11,6 @@
 namespace mapdb {
 namespace {
 
-const EntryForm kOneInteger{ItemKind::Integer16};
 const EntryForm kCornerForm{ItemKind::Real4, ItemKind::Real4};
 const EntryForm kPointForm{ItemKind::Real4, ItemKind::Real4, ItemKind::Real4};
 
@@ -39,8 +38,7 @@ int PlanarBuilder::enter_option() {
       console.print_text(blanks(10) + std::string(text), PrintEnd::EndLine);
     }
     console.print_text("", PrintEnd::EndLine);
-    const int option =
-        std::get<std::int16_t>(console.prompted_entry("ENTER OPTION: ", kOneInteger).front());
+    const int option = console.prompted_integer("ENTER OPTION: ");
     if (option >= 1 && option <= 3) return option;
     console.move_cursor(25, 1);
     console.print_text("INVALID OPTION - HIT ANY KEY TO RETRY", PrintEnd::Stay);

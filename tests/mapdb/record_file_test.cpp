@@ -248,7 +248,7 @@ TEST_F(RecordFiles, QuietCloseNeverRaises) {
   open("A.NDX", 20, 2);
   open("B.LSF", 16, 3);
   files.fail_always(FsCall::Close, EIO);
-  EXPECT_NO_THROW(channels.close_all_quietly());
+  EXPECT_NO_THROW(channels.close_quietly());
   EXPECT_EQ(files.open_descriptors(), 0);
   EXPECT_EQ(files.calls(FsCall::Sync), 0);
 }
