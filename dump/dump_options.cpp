@@ -44,6 +44,8 @@ DumpOptions parse_dump_options(const std::vector<std::string>& arguments) {
       names_only = true;
     } else if (argument == "--help" || argument == "-h") {
       options.help = true;
+    } else if (argument == "--version") {
+      options.version = true;
     } else if (argument == "--geo" || argument == "--xy") {
       const MapVariant variant = argument == "--geo" ? MapVariant::Geographic : MapVariant::Planar;
       if (options.variant && *options.variant != variant) {
@@ -63,7 +65,7 @@ DumpOptions parse_dump_options(const std::vector<std::string>& arguments) {
       throw UsageError("unknown option '" + argument + "'");
     }
   }
-  if (options.help) return options;
+  if (options.help || options.version) return options;
   if (options.check && format_given) {
     throw UsageError("--check writes a report, not a format: give one of them");
   }
@@ -86,10 +88,16 @@ const char* dump_usage() noexcept {
          "  --format FORMAT  text (the default), csv, geojson or svg\n"
          "  --check          check the data base instead: each problem with its record\n"
          "  -h, --help       show this help\n"
+         "  --version        show the version\n"
          "\n"
          "Exit status: 0 when all went well (with --check: the data base is consistent),\n"
          "1 when the data base has problems or cannot be read as one, 2 for a wrong command\n"
-         "line, a file that cannot be opened or read, or a variant that cannot be told.\n";
+         "line, a file that cannot be opened or read, or a variant that cannot be told.\n"
+         "Every status but 0 comes with a message on standard error.\n";
+}
+
+const char* dump_version() noexcept {
+  return "mapdbdump " MAPDB_VERSION "\n";
 }
 
 }  // namespace mapdb

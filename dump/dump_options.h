@@ -17,6 +17,7 @@ struct DumpOptions {
   DumpFormat format = DumpFormat::Text;
   bool check = false;
   bool help = false;
+  bool version = false;
 };
 
 // A command line that does not fit; the message says what is wrong.
@@ -33,5 +34,7 @@ std::string database_stem(const std::string& name);
 
 // The text of --help.
 const char* dump_usage() noexcept;
+// The line of --version.
+const char* dump_version() noexcept;
 
 }  // namespace mapdb

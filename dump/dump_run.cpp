@@ -53,7 +53,8 @@ std::string plural(std::uint64_t n, const char* one, const char* many) {
   return std::to_string(n) + " " + (n == 1 ? one : many);
 }
 
-int run_check(const DumpOptions& options, FileSystem& file_system, std::ostream& out) {
+int run_check(const DumpOptions& options, FileSystem& file_system, std::ostream& out,
+              std::ostream& err) {
   const DatabaseFiles files = files_of(options.name);
   // Findings met while the header is read wait until the line that names the variant.
   std::ostringstream early;
@@ -81,7 +82,11 @@ int run_check(const DumpOptions& options, FileSystem& file_system, std::ostream&
     out << files.name << ": consistent\n";
     return kDumpSuccess;
   }
-  out << files.name << ": " << plural(reader.problem_count(), "problem", "problems") << "\n";
+  const std::string problems = plural(reader.problem_count(), "problem", "problems");
+  out << files.name << ": " << problems << "\n";
+  // The report may go to a file or a pipe: the status is said where a person sees it.
+  err << "mapdbdump: " << files.name << " is not consistent: " << problems
+      << " (listed on standard output)\n";
   return kDumpProblems;
 }
 
@@ -178,8 +183,11 @@ int run_mapdbdump(const std::vector<std::string>& arguments, FileSystem& file_sy
     if (options.help) {
       out << dump_usage();
       status = kDumpSuccess;
+    } else if (options.version) {
+      out << dump_version();
+      status = kDumpSuccess;
     } else if (options.check) {
-      status = run_check(options, file_system, out);
+      status = run_check(options, file_system, out, err);
     } else {
       status = run_dump(options, file_system, out, err);
     }

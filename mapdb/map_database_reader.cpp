@@ -282,11 +282,17 @@ void MapDatabaseReader::read_header() {
                             index_name_ + " holds " + count_text(got) +
                                 " bytes, less than its header record: not a map data base");
   }
-  const FileReal4 fields[3] = {real4_at(record.data()), real4_at(record.data() + 4),
-                               real4_at(record.data() + 8)};
-  const char* const names[3] = {"point count", "header record count", "last coordinate record"};
-  bool valid[3];
-  for (int i = 0; i < 3; ++i) {
+  // Bytes 13 to 20 carry what the writer's buffer held: the identifier of the last point
+  // written and a zero field, or zero bytes. Their values mean nothing to a reader, but they
+  // are file reals all the same, and a fault in them is a fault of the file.
+  constexpr int kFields = 5;
+  FileReal4 fields[kFields];
+  for (int i = 0; i < kFields; ++i) fields[i] = real4_at(record.data() + 4 * i);
+  const char* const names[kFields] = {
+      "point count", "header record count", "last coordinate record",
+      "last point identifier (bytes 13 to 16)", "zero field (bytes 17 to 20)"};
+  bool valid[kFields];
+  for (int i = 0; i < kFields; ++i) {
     const std::string_view fault = file_real_fault(fields[i]);
     valid[i] = fault.empty();
     if (!valid[i]) {

@@ -54,7 +54,8 @@ class DatabaseReadError : public std::runtime_error {
   int error_number_;
 };
 
-// Index record 1 as read. Bytes 13 to 20 are what the writer's buffer held and carry nothing.
+// Index record 1 as read. Bytes 13 to 20 are what the writer's buffer held: they are checked as
+// file reals, but their values tell a reader nothing.
 struct IndexHeader {
   float point_count = 0.0f;
   float header_record_count = 0.0f;

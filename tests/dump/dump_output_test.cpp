@@ -209,6 +209,10 @@ TEST_F(DumpOutput, ExitStatusesAndMessages) {
   Dump help = run({"--help"});
   EXPECT_EQ(help.status, 0);
   EXPECT_EQ(help.out.rfind("Usage: mapdbdump [options] NAME\n", 0), 0u);
+  Dump version = run({"--version"});
+  EXPECT_EQ(version.status, 0);
+  EXPECT_TRUE(std::regex_match(version.out, std::regex("mapdbdump [0-9]+\\.[0-9]+\\.[0-9]+\n")))
+      << version.out;
 
   Dump usage = run({"--format", "pdf", "XY"});
   EXPECT_EQ(usage.status, 2);
@@ -255,7 +259,13 @@ TEST_F(DumpOutput, ExitStatusesAndMessages) {
   EXPECT_EQ(unknown.err,
             "mapdbdump: cannot tell whether Q.NDX and Q.LSF are a geographic or a planar data "
             "base; give --geo or --xy\n");
-  EXPECT_EQ(run({"--xy", "--check", "Q"}).status, 1);
+  Dump problems = run({"--xy", "--check", "Q"});
+  EXPECT_EQ(problems.status, 1);
+  EXPECT_TRUE(std::regex_match(
+      problems.err,
+      std::regex(
+          "mapdbdump: Q is not consistent: [0-9]+ problems \\(listed on standard output\\)\n")))
+      << problems.err;
 }
 
 TEST(DumpOptions, CommandLines) {
@@ -277,6 +287,7 @@ TEST(DumpOptions, CommandLines) {
   EXPECT_EQ(options.variant, MapVariant::Geographic);
   EXPECT_TRUE(options.check);
   EXPECT_TRUE(parse({"-h"}).help);
+  EXPECT_TRUE(parse({"--version"}).version);
   EXPECT_EQ(database_stem("A.NDX.LSF"), "A.NDX");
   EXPECT_EQ(database_stem("MAP.TXT"), "MAP.TXT");
 

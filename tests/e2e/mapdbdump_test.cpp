@@ -273,6 +273,70 @@ TEST_F(Mapdbdump, EachCheckNamesItsProblemWithTheRecord) {
   }
 }
 
+// Every real of the header records, in builder-made data bases of both variants, replaced by
+// each kind of bytes no writer makes: --check names the field, and says so on standard error.
+TEST_F(Mapdbdump, CheckFindsAnInvalidRealInEveryHeaderField) {
+  // Four-byte reals: an exponent byte of 0 under other bytes, an exponent below a single's.
+  const std::vector<std::string> invalid4 = {bytes_of({1, 0, 0, 0}), bytes_of({0, 0, 0x80, 0}),
+                                             bytes_of({0, 0, 0, 1}),
+                                             bytes_of({0xFF, 0xFF, 0x7F, 2})};
+  // Eight-byte reals: the same zero fault, and mantissa bits a double cannot hold.
+  const std::vector<std::string> invalid8 = {bytes_of({0, 0, 0, 0, 0, 0, 0x80, 0}),
+                                             bytes_of({1, 0, 0, 0, 0, 0x80, 0x0B, 0x86}),
+                                             bytes_of({4, 0, 0, 0, 0, 0x40, 0xEC, 0x87})};
+  struct Position {
+    std::string file;
+    std::size_t offset;
+    std::string finding;
+    const std::vector<std::string>* invalid;
+  };
+  std::vector<Position> positions;
+  const char* const index_fields[] = {
+      "point count", "header record count", "last coordinate record",
+      "last point identifier (bytes 13 to 16)", "zero field (bytes 17 to 20)"};
+  const char* const corners[2][4] = {{"north-west", "south-west", "south-east", "north-east"},
+                                     {"upper left", "lower left", "lower right", "upper right"}};
+  const char* const halves[2][2] = {{"latitude", "longitude"}, {"X", "Y"}};
+  for (int planar = 0; planar < 2; ++planar) {
+    const std::string name = planar ? "XY" : "MYDB";
+    for (std::size_t field = 0; field < 5; ++field) {
+      positions.push_back({name + ".NDX", 4 * field,
+                           name + ".NDX record 1: the " + index_fields[field], &invalid4});
+    }
+    const std::size_t length = planar ? 8 : 16;
+    for (std::size_t row = 0; row < 4; ++row) {
+      for (std::size_t half = 0; half < 2; ++half) {
+        positions.push_back({name + ".LSF", (row + 1) * length + half * length / 2,
+                             name + ".LSF record " + std::to_string(row + 2) + ": the " +
+                                 halves[planar][half] + " of the " + corners[planar][row] +
+                                 " corner",
+                             planar ? &invalid4 : &invalid8});
+      }
+    }
+  }
+  make_geographic();
+  make_planar();
+  const std::string files[] = {"MYDB.NDX", "MYDB.LSF", "XY.NDX", "XY.LSF"};
+  std::vector<std::string> pristine;
+  for (const std::string& file : files) pristine.push_back(dir.read(file));
+  for (const Position& position : positions) {
+    for (std::size_t kind = 0; kind < position.invalid->size(); ++kind) {
+      SCOPED_TRACE(position.finding + ", invalid real " + std::to_string(kind));
+      for (std::size_t i = 0; i < 4; ++i) dir.write(files[i], pristine[i]);
+      poke(position.file, position.offset, (*position.invalid)[kind]);
+      const std::string name = position.file.substr(0, position.file.size() - 4);
+      const DumpRun check = dump({"--check", name});
+      EXPECT_EQ(check.exit_code, 1);
+      EXPECT_NE(check.out.find("\nproblem: " + position.finding + " is not a valid "),
+                std::string::npos)
+          << check.out;
+      EXPECT_NE(check.out.find("\n" + name + ": 1 problem\n"), std::string::npos) << check.out;
+      EXPECT_EQ(check.err, "mapdbdump: " + name +
+                               " is not consistent: 1 problem (listed on standard output)\n");
+    }
+  }
+}
+
 TEST_F(Mapdbdump, MissingShortAndForeignFiles) {
   make_planar();
   const DumpRun missing = dump({"NONE"});
@@ -311,7 +375,7 @@ TEST_F(Mapdbdump, MissingShortAndForeignFiles) {
 }
 
 // Random bytes of many lengths in both files, read in every way: an exit status of 0, 1 or
-// 2 with a message for the last two, never a signal.
+// 2 with a message on standard error for the last two, never a signal.
 TEST_F(Mapdbdump, GarbageBytesNeverCrashIt) {
   std::mt19937 random(20240611);
   const std::vector<std::vector<std::string>> ways = {{"--check", "G"},
@@ -337,7 +401,7 @@ TEST_F(Mapdbdump, GarbageBytesNeverCrashIt) {
         EXPECT_EQ(run.signal, 0) << run.err;
         EXPECT_GE(run.exit_code, 0);
         EXPECT_LE(run.exit_code, 2);
-        if (run.exit_code != 0 && arguments.front() != "--check") {
+        if (run.exit_code != 0) {
           EXPECT_NE(run.err.rfind("mapdbdump: ", 0), std::string::npos);
         }
       }
