@@ -91,45 +91,46 @@ int run_check(const DumpOptions& options, FileSystem& file_system, std::ostream&
 }
 
 std::unique_ptr<DumpWriter> make_writer(DumpFormat format, std::ostream& out,
-                                        const DrawingExtent& extent) {
+                                        const PictureContents& contents) {
   switch (format) {
     case DumpFormat::Csv:
       return make_csv_writer(out);
     case DumpFormat::GeoJson:
       return make_geojson_writer(out);
     case DumpFormat::Svg:
-      return make_svg_writer(out, extent);
+      return make_svg_writer(out, contents);
     case DumpFormat::Text:
       break;
   }
   return make_text_writer(out);
 }
 
-// A first reading for a picture: where the corners and the points lie, and the variant, so
-// that the second reading need not tell it again.
-DrawingExtent measure(FileSystem& file_system, const DatabaseFiles& files,
-                      std::optional<MapVariant>& variant) {
+// A first reading for a picture: where the corners and the points lie, their codes, and the
+// variant, so that the second reading need not tell it again.
+PictureContents survey(FileSystem& file_system, const DatabaseFiles& files,
+                       std::optional<MapVariant>& variant) {
   MapDatabaseReader reader(file_system, files.index, files.coordinates, variant);
   variant = reader.variant();
-  DrawingExtent extent;
+  PictureContents contents;
   for (const auto& [a, b] : reader.corners()) {
-    extent.add(drawing_x(*variant, a, b), drawing_y(*variant, a, b));
+    contents.extent.add(drawing_x(*variant, a, b), drawing_y(*variant, a, b));
   }
   PointEntry point;
   while (reader.next_point(point)) {
     if (point.has_coordinates) {
-      extent.add(drawing_x(*variant, point.a, point.b), drawing_y(*variant, point.a, point.b));
+      contents.add_point(drawing_x(*variant, point.a, point.b),
+                         drawing_y(*variant, point.a, point.b), point.code);
     }
   }
-  return extent;
+  return contents;
 }
 
 int run_dump(const DumpOptions& options, FileSystem& file_system, std::ostream& out,
              std::ostream& err) {
   const DatabaseFiles files = files_of(options.name);
   std::optional<MapVariant> variant = options.variant;
-  DrawingExtent extent;
-  if (options.format == DumpFormat::Svg) extent = measure(file_system, files, variant);
+  PictureContents contents;
+  if (options.format == DumpFormat::Svg) contents = survey(file_system, files, variant);
 
   std::string first_problem;
   std::string first_missing;
@@ -155,7 +156,7 @@ int run_dump(const DumpOptions& options, FileSystem& file_system, std::ostream& 
   header.counts = reader.header();
   header.title = reader.title();
   header.corners = reader.corners();
-  const std::unique_ptr<DumpWriter> writer = make_writer(options.format, out, extent);
+  const std::unique_ptr<DumpWriter> writer = make_writer(options.format, out, contents);
   writer->begin(header);
   PointEntry point;
   while (reader.next_point(point)) writer->point(point);

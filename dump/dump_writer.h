@@ -2,9 +2,12 @@
 // The output formats of mapdbdump. A writer gets the data base's header, then its points one
 // at a time, then the end; it writes as it goes and holds no point.
 
+#include <cstddef>
+#include <cstdint>
 #include <iosfwd>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "mapdb/map_database.h"
 #include "mapdb/map_database_reader.h"
@@ -44,11 +47,31 @@ struct DrawingExtent {
 double drawing_x(MapVariant variant, double a, double b) noexcept;
 double drawing_y(MapVariant variant, double a, double b) noexcept;
 
+// The point codes that get a colour of their own in a picture; the points of further codes
+// share one.
+inline constexpr std::size_t kColouredCodes = 10;
+// Up to this many points a picture labels each with its identifier; beyond it the labels
+// would hide the points, and they are left out.
+inline constexpr std::uint64_t kMostLabelledPoints = 300;
+
+struct CodeCount {
+  float code = 0.0f;
+  std::uint64_t points = 0;
+};
+
+// What a picture must know before its first element: the extent sets the scale of the page,
+// the codes and the number of points the legend and whether points are labelled.
+struct PictureContents {
+  DrawingExtent extent;
+  std::vector<CodeCount> codes;    // the first kColouredCodes codes met, in that order
+  std::uint64_t other_points = 0;  // the points of further codes
+  std::uint64_t points = 0;        // every point drawn
+  void add_point(double x, double y, float code);
+};
+
 std::unique_ptr<DumpWriter> make_text_writer(std::ostream& out);
 std::unique_ptr<DumpWriter> make_csv_writer(std::ostream& out);
 std::unique_ptr<DumpWriter> make_geojson_writer(std::ostream& out);
-// The extent of everything to be drawn must be known before the first element: it sets the
-// scale of the page.
-std::unique_ptr<DumpWriter> make_svg_writer(std::ostream& out, const DrawingExtent& extent);
+std::unique_ptr<DumpWriter> make_svg_writer(std::ostream& out, const PictureContents& contents);
 
 }  // namespace mapdb

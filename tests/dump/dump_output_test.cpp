@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <map>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -12,6 +13,7 @@
 #include "dump/dump_options.h"
 #include "dump/dump_run.h"
 #include "dump/dump_text.h"
+#include "dump/svg_furniture.h"
 #include "mapdb/map_database.h"
 #include "services/channels.h"
 #include "services/file_system.h"
@@ -168,23 +170,111 @@ TEST_F(DumpOutput, SvgFitsThePageWithYUp) {
   const Dump svg = run({"--format", "svg", "XY"});
   EXPECT_EQ(svg.status, 0);
   EXPECT_EQ(svg.out.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<svg ", 0), 0u);
-  EXPECT_EQ(svg.out.substr(svg.out.size() - 12), "</g>\n</svg>\n");
+  EXPECT_EQ(svg.out.substr(svg.out.size() - 7), "</svg>\n");
   // The extent is the points' and corners': X 0 to 100.5, Y -2.25 to 200.25, taller than
-  // wide, so Y spans the 720 units inside the margins.
-  const std::regex polygon("points=\"([0-9.]+),([0-9.]+) ([0-9.]+),([0-9.]+) ");
+  // wide, so Y spans the 720 units of the drawing.
+  const std::regex polygon("points=\"([0-9.]+),([0-9.]+) ([0-9.]+),([0-9.]+) ([0-9.]+),");
   std::smatch match;
   ASSERT_TRUE(std::regex_search(svg.out, match, polygon)) << svg.out;
   const double upper_left_y = std::stod(match[2]);
   const double lower_left_y = std::stod(match[4]);
-  EXPECT_EQ(std::stod(match[1]), 40.0);
   EXPECT_LT(upper_left_y, lower_left_y);  // Y grows up the page
   EXPECT_NEAR(lower_left_y - upper_left_y, 50.0 * 720.0 / 202.5, 0.01);
-  EXPECT_NE(svg.out.find("height=\"800.00\""), std::string::npos);
+  EXPECT_NEAR(std::stod(match[5]) - std::stod(match[1]), 100.0 * 720.0 / 202.5, 0.01);
   EXPECT_NE(svg.out.find(">7</text>"), std::string::npos);
   EXPECT_NE(svg.out.find(">8</text>"), std::string::npos);
-  // The highest point at the top margin, the lowest at the bottom one.
-  EXPECT_NE(svg.out.find("cy=\"40.00\""), std::string::npos);
-  EXPECT_NE(svg.out.find("cy=\"760.00\""), std::string::npos);
+  // The highest point and the lowest 720 units apart.
+  const std::regex circle("<circle cx=\"[0-9.]+\" cy=\"([0-9.]+)\" r=\"2\"");
+  std::vector<double> ys;
+  for (auto it = std::sregex_iterator(svg.out.begin(), svg.out.end(), circle);
+       it != std::sregex_iterator(); ++it) {
+    ys.push_back(std::stod((*it)[1]));
+  }
+  ASSERT_EQ(ys.size(), 2u);
+  EXPECT_NEAR(ys[0] - ys[1], 720.0, 0.01);
+}
+
+// The fill of each point's dot, by its label.
+std::map<std::string, std::string> fills_by_label(const std::string& svg) {
+  const std::regex dot("<circle [^>]* fill=\"(#[0-9a-f]{6})\"/><text [^>]*>([^<]*)</text>");
+  std::map<std::string, std::string> fills;
+  for (auto it = std::sregex_iterator(svg.begin(), svg.end(), dot); it != std::sregex_iterator();
+       ++it) {
+    fills[(*it)[2]] = (*it)[1];
+  }
+  return fills;
+}
+
+// What a surveyor needs on the picture: the corners' coordinates, a scale bar of a round
+// length, a north arrow, and the codes' colours in a legend.
+TEST_F(DumpOutput, SvgShowsCornersScaleNorthAndTheCodes) {
+  write(MapVariant::Geographic, "GEO", "TEST MAP        ",
+        {{{34.875, -118.125}, {34.75, -118.125}, {34.75, -118.0}, {34.875, -118.0}}},
+        {{34.8, -118.1, 7, 1}, {34.85, -118.05, 3, 2}, {34.7712, -118.0319, 7, 3}});
+  const Dump svg = run({"--format", "svg", "GEO"});
+  EXPECT_EQ(svg.status, 0) << svg.err;
+  for (const char* label :
+       {">34°52′30″N</text>", ">118°07′30″W</text>", ">34°45′00″N</text>", ">118°00′00″W</text>"}) {
+    EXPECT_NE(svg.out.find(label), std::string::npos) << label;
+  }
+  EXPECT_EQ(sexagesimal_text(-4.6251, true), "4°37′30.36″S");
+  EXPECT_EQ(sexagesimal_text(70.0, false), "70°00′00″E");
+  // 0.125 degrees of latitude over 720 units: 2 km is the longest round length within 160.
+  const std::regex bar("<rect x=\"40.00\" y=\"[0-9.]+\" width=\"([0-9.]+)\"");
+  std::smatch match;
+  ASSERT_TRUE(std::regex_search(svg.out, match, bar)) << svg.out;
+  EXPECT_NEAR(2 * std::stod(match[1]), 2000.0 / (6371008.8 * 3.14159265358979 / 180 / 5760), 0.02);
+  EXPECT_NE(svg.out.find(">2 km</text>"), std::string::npos);
+  EXPECT_NE(svg.out.find("<g class=\"north-arrow\""), std::string::npos);
+  EXPECT_NE(svg.out.find(">N</text>"), std::string::npos);
+  // Smallest code first in the legend, each dot in its code's colour.
+  const std::size_t code3 = svg.out.find(">code 3: 1 point</text>");
+  const std::size_t code7 = svg.out.find(">code 7: 2 points</text>");
+  ASSERT_NE(code3, std::string::npos) << svg.out;
+  ASSERT_NE(code7, std::string::npos) << svg.out;
+  EXPECT_LT(code3, code7);
+  const auto fills = fills_by_label(svg.out);
+  ASSERT_EQ(fills.size(), 3u);
+  EXPECT_EQ(fills.at("1"), fills.at("3"));
+  EXPECT_NE(fills.at("1"), fills.at("2"));
+  EXPECT_NE(svg.out.find("fill=\"" + fills.at("2") + "\"/>\n<text x=\"52.00\" y=\""),
+            std::string::npos)
+      << "the legend's dot for code 3";
+  EXPECT_EQ(svg.out.find("labels-note"), std::string::npos);
+
+  write_plan();
+  const Dump plan = run({"--format", "svg", "XY"});
+  for (const char* label : {">X 0</text>", ">Y 50</text>", ">X 100</text>", ">Y 0</text>",
+                            " units</text>", ">Y</text>"}) {
+    EXPECT_NE(plan.out.find(label), std::string::npos) << label;
+  }
+}
+
+// Labels are left out, with a note, past a few hundred points; codes past the tenth share a
+// colour.
+TEST_F(DumpOutput, SvgLeavesLabelsOutOfACrowdedPicture) {
+  for (const int points : {300, 301}) {
+    SCOPED_TRACE(points);
+    std::vector<Point> crowd;
+    for (int k = 1; k <= points; ++k) {
+      crowd.push_back(
+          {k * 0.25, 50.0 - k * 0.125, static_cast<float>(k % 12), static_cast<float>(k)});
+    }
+    write(MapVariant::Planar, "CROWD", "CROWD   ",
+          {{{0.0, 50.0}, {0.0, 0.0}, {100.0, 0.0}, {100.0, 50.0}}}, crowd);
+    const Dump svg = run({"--format", "svg", "CROWD"});
+    EXPECT_EQ(svg.status, 0);
+    const bool labelled = points == 300;
+    EXPECT_EQ(fills_by_label(svg.out).size(), labelled ? 300u : 0u);
+    EXPECT_EQ(svg.out.find("301 points: their identifiers are left out") != std::string::npos,
+              !labelled);
+    // The first ten codes met, 1 to 10, coloured; 11 and 0 share the grey.
+    EXPECT_NE(svg.out.find(">code 10: 25 points</text>"), std::string::npos);
+    EXPECT_EQ(svg.out.find(">code 0: "), std::string::npos);
+    EXPECT_EQ(svg.out.find(">code 11: "), std::string::npos);
+    EXPECT_TRUE(std::regex_search(
+        svg.out, std::regex("fill=\"#999999\"/>\n<text [^>]*>other codes: 50 points</text>")));
+  }
 }
 
 TEST_F(DumpOutput, PointsPastTheEndOfTheCoordinateFileHaveNoCoordinates) {

@@ -1,0 +1,46 @@
+// What the first reading for a picture gathers: the extent of the drawing and the point codes.
+
+#include <algorithm>
+
+#include "dump/dump_writer.h"
+
+namespace mapdb {
+
+void DrawingExtent::add(double x, double y) {
+  if (empty) {
+    min_x = max_x = x;
+    min_y = max_y = y;
+    empty = false;
+    return;
+  }
+  min_x = std::min(min_x, x);
+  max_x = std::max(max_x, x);
+  min_y = std::min(min_y, y);
+  max_y = std::max(max_y, y);
+}
+
+void PictureContents::add_point(double x, double y, float code) {
+  extent.add(x, y);
+  ++points;
+  for (CodeCount& known : codes) {
+    if (known.code == code) {
+      ++known.points;
+      return;
+    }
+  }
+  if (codes.size() < kColouredCodes) {
+    codes.push_back({code, 1});
+  } else {
+    ++other_points;
+  }
+}
+
+double drawing_x(MapVariant variant, double a, double b) noexcept {
+  return variant == MapVariant::Geographic ? b : a;
+}
+
+double drawing_y(MapVariant variant, double a, double b) noexcept {
+  return variant == MapVariant::Geographic ? a : b;
+}
+
+}  // namespace mapdb

@@ -1,0 +1,36 @@
+#pragma once
+// What a picture shows besides the sheet and its points, so that a surveyor can use it: the
+// corner coordinates at the corners, a scale bar, a north arrow, the legend of point codes
+// and the note that the identifiers are left out. Each appends its SVG elements to a text.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "dump/dump_writer.h"
+#include "dump/svg_page.h"
+#include "mapdb/map_database.h"
+
+namespace mapdb {
+
+// A page length with two decimals.
+void append_page_number(std::string& out, double x);
+
+// The colour of the legend entry `index`; every index from kColouredCodes on shares the one
+// of the further codes.
+const char* code_colour(std::size_t index) noexcept;
+
+// Degrees as a surveyor writes them: 34°52′30″N, 118°07′30.25″W (seconds to a hundredth).
+std::string sexagesimal_text(double degrees, bool latitude);
+
+void append_corner_labels(std::string& out, const SvgPage& page, MapVariant variant,
+                          const CornerTable& corners);
+// A bar of a round length of the ground that takes at most 160 units of the page.
+void append_scale_bar(std::string& out, const SvgPage& page, MapVariant variant);
+void append_north_arrow(std::string& out, const SvgPage& page, MapVariant variant);
+// codes: the coloured codes in legend order; other_points: the points of further codes.
+void append_legend(std::string& out, const SvgPage& page, const std::vector<CodeCount>& codes,
+                   std::uint64_t other_points);
+void append_labels_note(std::string& out, const SvgPage& page, std::uint64_t points);
+
+}  // namespace mapdb
