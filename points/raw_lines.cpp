@@ -41,8 +41,8 @@ const std::string& RawLines::take_to(std::uint64_t end) {
     if (is_line_end(c)) {
       ++line_ends_;
       mid_line_ = false;
-    } else {
-      mid_line_ = true;
+    } else if (c != '\x1A') {
+      mid_line_ = true;  // a Ctrl-Z that ends the file is no line of its own
     }
   }
   return taken_;
