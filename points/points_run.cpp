@@ -1,8 +1,8 @@
 #include "points/points_run.h"
 
-#include <charconv>
 #include <ostream>
 
+#include "dump/dump_text.h"
 #include "mapdb_version.h"
 #include "points/points_options.h"
 #include "services/runtime_error.h"
@@ -10,20 +10,11 @@
 namespace mapdb {
 namespace {
 
-// The shortest digits that give the stored value back exactly.
-template <typename Real>
-std::string exact(Real x) {
-  char buffer[64];
-  const Real magnitude = x < 0 ? -x : x;
-  const auto result =
-      magnitude >= 1 && magnitude < static_cast<Real>(1e16)
-          ? std::to_chars(buffer, buffer + sizeof buffer, x, std::chars_format::fixed)
-          : std::to_chars(buffer, buffer + sizeof buffer, x);
-  return std::string(buffer, result.ptr);
-}
-
+// Values as mapdbdump writes them: the fewest digits that read back as the stored value.
 std::string value_text(MapVariant variant, double x) {
-  return variant == MapVariant::Planar ? exact(static_cast<float>(x)) : exact(x);
+  std::string out;
+  append_coordinate(out, variant, x);
+  return out;
 }
 
 std::string csv_field(const std::string& text) {
@@ -46,7 +37,7 @@ class Report {
   void item(const CheckedItem& item) {
     const std::string line = std::to_string(item.line);
     if (format_ == PointsFormat::Csv) {
-      const std::string id = item.point ? exact(item.identifier) : "";
+      const std::string id = item.point ? real_text(item.identifier) : "";
       const std::string a = item.point ? value_text(variant_, item.a) : "";
       const std::string b = item.point ? value_text(variant_, item.b) : "";
       const std::string row = line + ",";
@@ -62,7 +53,7 @@ class Report {
       return;
     }
     if (item.point) {
-      out_ << "line " << line << ": point " << exact(item.identifier) << " at "
+      out_ << "line " << line << ": point " << real_text(item.identifier) << " at "
            << value_text(variant_, item.a) << ", " << value_text(variant_, item.b) << '\n';
     } else {
       out_ << "line " << line << ": dropped: " << item.dropped_reason << '\n';
