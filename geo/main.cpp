@@ -1,12 +1,8 @@
 // geomapdb: builds a map data base from point files of degrees, minutes and seconds.
 
-#include <iostream>
-#include <string>
-#include <vector>
-
 #include "cli/program_arguments.h"
 #include "geo/geographic_builder.h"
-#include "services/program_end.h"
+#include "services/services.h"
 
 namespace {
 
@@ -24,13 +20,9 @@ const char* const kUsage =
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
-  if (const auto status =
-          mapdb::handle_builder_arguments("geomapdb", kUsage, arguments, std::cout, std::cerr)) {
-    return *status;
-  }
-  mapdb::program_main("GEOMAPDB", [](mapdb::Services& services) {
-    mapdb::GeographicBuilder builder(services);
-    builder.run();
-  });
+  return mapdb::builder_main(argc, argv, "geomapdb", kUsage, "GEOMAPDB",
+                             [](mapdb::Services& services) {
+                               mapdb::GeographicBuilder builder(services);
+                               builder.run();
+                             });
 }

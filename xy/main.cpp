@@ -1,11 +1,7 @@
 // xymapdb: builds a map data base from point files of identifier, X and Y.
 
-#include <iostream>
-#include <string>
-#include <vector>
-
 #include "cli/program_arguments.h"
-#include "services/program_end.h"
+#include "services/services.h"
 #include "xy/planar_builder.h"
 
 namespace {
@@ -23,13 +19,9 @@ const char* const kUsage =
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
-  if (const auto status =
-          mapdb::handle_builder_arguments("xymapdb", kUsage, arguments, std::cout, std::cerr)) {
-    return *status;
-  }
-  mapdb::program_main("XYMAPDB ", [](mapdb::Services& services) {
-    mapdb::PlanarBuilder builder(services);
-    builder.run();
-  });
+  return mapdb::builder_main(argc, argv, "xymapdb", kUsage, "XYMAPDB ",
+                             [](mapdb::Services& services) {
+                               mapdb::PlanarBuilder builder(services);
+                               builder.run();
+                             });
 }

@@ -18,33 +18,14 @@
 #include "services/file_system.h"
 #include "services/runtime_error.h"
 #include "services/text_input.h"
+#include "tests/fuzz/scratch_file.h"
 #include "xy/planar_point.h"
 
 namespace {
 
 using namespace mapdb;
 
-void check(bool condition) {
-  if (!condition) std::abort();
-}
-
-std::string scratch_name;
-
-void remove_scratch_file() {
-  ::unlink(scratch_name.c_str());
-}
-
-const std::string& scratch_file() {
-  if (scratch_name.empty()) {
-    std::string pattern = "/tmp/fuzz-point-check-XXXXXX";
-    const int fd = ::mkstemp(pattern.data());
-    check(fd >= 0);
-    ::close(fd);
-    scratch_name = pattern;
-    std::atexit(remove_scratch_file);
-  }
-  return scratch_name;
-}
+using fuzzing::check;
 
 struct Point {
   float identifier;
@@ -93,11 +74,8 @@ bool same_value(double stored, double plain) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const std::string& name = scratch_file();
-  FILE* file = std::fopen(name.c_str(), "wb");
-  check(file != nullptr);
-  check(size == 0 || std::fwrite(data, 1, size, file) == size);
-  check(std::fclose(file) == 0);
+  const std::string& name = fuzzing::scratch_file("/tmp/fuzz-point-check-XXXXXX");
+  fuzzing::write_file(name, data, size);
 
   for (MapVariant variant : {MapVariant::Geographic, MapVariant::Planar}) {
     PointCheckOptions options;
