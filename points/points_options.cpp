@@ -5,6 +5,10 @@
 #include <cmath>
 #include <optional>
 
+#include "geo/geographic_builder.h"
+#include "geo/point_line.h"
+#include "geo/sheet_types.h"
+
 namespace mapdb {
 namespace {
 
@@ -32,21 +36,70 @@ double tolerance_of(const std::string& text) {
   return *value;
 }
 
-}  // namespace
-
-SheetBounds parse_sheet(const std::string& text) {
-  std::vector<double> numbers;
+std::vector<std::string> split_commas(const std::string& text) {
+  std::vector<std::string> parts;
   std::size_t start = 0;
   for (;;) {
     const std::size_t comma = text.find(',', start);
-    const std::string part = text.substr(start, comma == std::string::npos ? comma : comma - start);
-    const std::optional<double> value = parse_real(part);
-    if (!value) break;
-    numbers.push_back(*value);
-    if (comma == std::string::npos) break;
+    parts.push_back(text.substr(start, comma == std::string::npos ? comma : comma - start));
+    if (comma == std::string::npos) return parts;
     start = comma + 1;
   }
-  if (numbers.size() != 4 || std::count(text.begin(), text.end(), ',') != 3) {
+}
+
+SheetBounds bounds_of(const CornerTable& corners) {
+  SheetBounds bounds{corners[0].first, corners[0].first, corners[0].second, corners[0].second};
+  for (const auto& [a, b] : corners) {
+    bounds.min_a = std::min(bounds.min_a, a);
+    bounds.max_a = std::max(bounds.max_a, a);
+    bounds.min_b = std::min(bounds.min_b, b);
+    bounds.max_b = std::max(bounds.max_b, b);
+  }
+  return bounds;
+}
+
+// "T:DD,MM,SS,C,DDD,MM,SS,C": the sheet the builder derives from that map type and
+// north-west corner, refused where the builder refuses the corner.
+SheetBounds standard_sheet(const std::string& text) {
+  const std::size_t colon = text.find(':');
+  const std::string type_text = text.substr(0, colon);
+  const int map_type = type_text.size() == 1 ? type_text[0] - '0' : 0;
+  const std::vector<std::string> parts = split_commas(text.substr(colon + 1));
+  std::vector<double> numbers;
+  if (parts.size() == 8) {
+    for (std::size_t i : {0, 1, 2, 4, 5, 6}) {
+      if (const std::optional<double> value = parse_real(parts[i])) numbers.push_back(*value);
+    }
+  }
+  if (map_type < kFirstMapType || map_type >= kOtherMapType || numbers.size() != 6) {
+    throw PointsUsageError(
+        "--sheet T:DD,MM,SS,C,DDD,MM,SS,C needs a map type 1 to 4 and the north-west corner, "
+        "not '" +
+        text + "'");
+  }
+  const LatLon north_west{
+      dms_to_degrees(latitude_sign(parts[3]), numbers[0], numbers[1], numbers[2]),
+      dms_to_degrees(longitude_sign(parts[7]), numbers[3], numbers[4], numbers[5])};
+  if (!GeographicBuilder::validate_sheet_corner(map_type, north_west)) {
+    throw PointsUsageError("'" + text.substr(colon + 1) +
+                           "' is not the north-west corner of a standard sheet of type " +
+                           type_text + ": geomapdb refuses it");
+  }
+  return bounds_of(derive_sheet_corners(map_type, north_west));
+}
+
+}  // namespace
+
+SheetBounds parse_sheet(const std::string& text, MapVariant variant) {
+  if (variant == MapVariant::Geographic && text.find(':') != std::string::npos) {
+    return standard_sheet(text);
+  }
+  const std::vector<std::string> parts = split_commas(text);
+  std::vector<double> numbers;
+  for (const std::string& part : parts) {
+    if (const std::optional<double> value = parse_real(part)) numbers.push_back(*value);
+  }
+  if (parts.size() != 4 || numbers.size() != 4) {
     throw PointsUsageError("--sheet needs two opposite corners as A1,B1,A2,B2, not '" + text + "'");
   }
   return SheetBounds{std::min(numbers[0], numbers[2]), std::max(numbers[0], numbers[2]),
@@ -57,6 +110,7 @@ PointsOptions parse_points_options(const std::vector<std::string>& arguments) {
   PointsOptions options;
   std::optional<MapVariant> variant;
   bool tolerance_given = false;
+  std::optional<std::string> sheet_text;
   bool files_only = false;
   std::vector<std::string> files;
   // The value of an option given as "--name VALUE" or "--name=VALUE".
@@ -84,7 +138,7 @@ PointsOptions parse_points_options(const std::vector<std::string>& arguments) {
       if (variant && *variant != v) throw PointsUsageError("--geo and --xy exclude each other");
       variant = v;
     } else if (auto sheet = value_of(i, "--sheet")) {
-      options.check.sheet = parse_sheet(*sheet);
+      sheet_text = *sheet;
     } else if (auto tolerance = value_of(i, "--tolerance")) {
       options.check.tolerance = tolerance_of(*tolerance);
       tolerance_given = true;
@@ -97,6 +151,7 @@ PointsOptions parse_points_options(const std::vector<std::string>& arguments) {
   if (options.help || options.version) return options;
   if (!variant) throw PointsUsageError("--geo or --xy: which builder will read the file?");
   options.check.variant = *variant;
+  if (sheet_text) options.check.sheet = parse_sheet(*sheet_text, *variant);
   if (tolerance_given && *variant == MapVariant::Geographic) {
     throw PointsUsageError("--tolerance is for --xy: geographic values are stored in 8 bytes");
   }
@@ -118,7 +173,9 @@ const char* points_usage() noexcept {
          "  --xy               the file is for xymapdb (identifier, X, Y)\n"
          "  --sheet CORNERS    warn about points outside the sheet; CORNERS is two opposite\n"
          "                     corners A1,B1,A2,B2: latitude,longitude in signed decimal\n"
-         "                     degrees (north and east positive) or X,Y\n"
+         "                     degrees (north and east positive) or X,Y; with --geo also\n"
+         "                     a standard sheet T:DD,MM,SS,C,DDD,MM,SS,C, its map type 1-4\n"
+         "                     and north-west corner as geomapdb asks for them\n"
          "  --tolerance T      with --xy: warn when the 4-byte real moves a value by more\n"
          "                     than T (default 0.001)\n"
          "  --format FORMAT    text (the default) or csv\n"

@@ -30,8 +30,10 @@ class PointsUsageError : public std::runtime_error {
 PointsOptions parse_points_options(const std::vector<std::string>& arguments);
 
 // CORNERS: two opposite corners "A1,B1,A2,B2" (latitude and longitude in signed decimal
-// degrees, or X and Y). Throws PointsUsageError.
-SheetBounds parse_sheet(const std::string& text);
+// degrees, or X and Y); for a geographic file also a standard sheet as its map type and
+// north-west corner the way the dialogue takes them, "T:DD,MM,SS,C,DDD,MM,SS,C". Throws
+// PointsUsageError.
+SheetBounds parse_sheet(const std::string& text, MapVariant variant);
 
 // The text of --help.
 const char* points_usage() noexcept;

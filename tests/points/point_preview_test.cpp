@@ -194,6 +194,9 @@ TEST(Mapdbpoints, ExitStatusAndReport) {
   const RunResult sheet =
       run({"--geo", "--sheet", "34.75,-118.125,34.875,-118", dir.file("good.txt")});
   EXPECT_EQ(sheet.status, 0) << sheet.out;
+  // The standard sheet the dialogue would derive from map type 1 and that north-west corner.
+  EXPECT_EQ(run({"--sheet", "1:34,52,30,N,118,7,30,W", "--geo", dir.file("good.txt")}).status, 0);
+  EXPECT_EQ(run({"--geo", "--sheet", "1:34,37,30,N,118,7,30,W", dir.file("good.txt")}).status, 1);
   const RunResult off_sheet = run({"--geo", "--sheet=0,0,1,1", dir.file("good.txt")});
   EXPECT_EQ(off_sheet.status, 1);
   EXPECT_NE(off_sheet.out.find("outside the sheet"), std::string::npos);
@@ -221,6 +224,10 @@ TEST(Mapdbpoints, UsageErrors) {
            {"--geo", "--sheet", "1,2,3", "pts.txt"},
            {"--geo", "--sheet", "1,2,3,x", "pts.txt"},
            {"--geo", "--sheet", "1,2,3,4,", "pts.txt"},
+           {"--geo", "--sheet", "1:34,52,31,N,118,7,30,W", "pts.txt"},  // off the grid
+           {"--geo", "--sheet", "5:34,52,30,N,118,7,30,W", "pts.txt"},
+           {"--geo", "--sheet", "1:34,52,30,N,118,7,30", "pts.txt"},
+           {"--xy", "--sheet", "1:34,52,30,N,118,7,30,W", "pts.txt"},
            {"--xy", "--format", "json", "pts.txt"},
            {"--xy", "--bogus", "pts.txt"},
        }) {
