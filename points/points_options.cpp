@@ -183,7 +183,8 @@ const char* points_usage() noexcept {
          "  --version          show the version\n"
          "\n"
          "Exit status: 0 when the file is clean, 1 when there are warnings or dropped lines\n"
-         "that are not empty, 2 for a wrong command line or a file that cannot be read.\n";
+         "that are not empty, 2 for a wrong command line, a file that cannot be read, or a\n"
+         "report that cannot be written.\n";
 }
 
 }  // namespace mapdb

@@ -117,6 +117,10 @@ int run_mapdbpoints(const std::vector<std::string>& arguments, FileSystem& file_
                          [&](const CheckedItem& item) { report.item(item); });
     report.end(summary, err);
     out.flush();
+    if (!out) {
+      err << "mapdbpoints: the report could not be written\n";
+      return 2;
+    }
     return summary.warnings > 0 ? 1 : 0;
   } catch (const RuntimeError& e) {
     out.flush();

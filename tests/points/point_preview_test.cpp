@@ -205,6 +205,13 @@ TEST(Mapdbpoints, ExitStatusAndReport) {
   EXPECT_EQ(run({"--xy", dir.file("utm.txt")}).status, 1);
   EXPECT_EQ(run({"--xy", "--tolerance", "0.5", dir.file("utm.txt")}).status, 0);
 
+  // A report that cannot be written is no success.
+  std::ostringstream broken, broken_err;
+  broken.setstate(std::ios::badbit);
+  EXPECT_EQ(
+      run_mapdbpoints({"--geo", dir.file("good.txt")}, posix_file_system(), broken, broken_err), 2);
+  EXPECT_NE(broken_err.str().find("could not be written"), std::string::npos);
+
   const RunResult missing = run({"--xy", dir.file("none.txt")});
   EXPECT_EQ(missing.status, 2);
   EXPECT_NE(missing.err.find("File not found"), std::string::npos);
