@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "geo/point_line.h"
 #include "geo/sheet_types.h"
 #include "services/number_grammar.h"
 #include "services/runtime_error.h"
@@ -15,28 +16,6 @@ namespace {
 const EntryForm kOneText{ItemKind::Text};
 const EntryForm kCornerForm{ItemKind::Real8, ItemKind::Real8, ItemKind::Real8, ItemKind::Text,
                             ItemKind::Real8, ItemKind::Real8, ItemKind::Real8, ItemKind::Text};
-
-// The columns of a point line (1-based first column and width).
-struct Field {
-  std::size_t column;
-  std::size_t width;
-};
-constexpr Field kIdentifier{1, 5};
-constexpr Field kLatitudeDegrees{6, 2};
-constexpr Field kLatitudeMinutes{9, 2};
-constexpr Field kLatitudeSeconds{12, 6};
-constexpr Field kLatitudeLetter{18, 1};
-constexpr Field kLongitudeDegrees{19, 3};
-constexpr Field kLongitudeMinutes{23, 2};
-constexpr Field kLongitudeSeconds{26, 6};
-constexpr Field kLongitudeLetter{32, 1};
-
-// The characters of a field that exist in the line (possibly none).
-std::string_view cut(std::string_view line, Field field) {
-  const std::size_t start = field.column - 1;
-  if (start >= line.size()) return {};
-  return line.substr(start, field.width);
-}
 
 }  // namespace
 
@@ -53,20 +32,7 @@ int check_identifier_digits(std::string_view text) {
 }
 
 GeographicBuilder::GeographicBuilder(Services& services)
-    : MapBuilder(services, MapVariant::Geographic),
-      latitude_signs_{1.0, -1.0},
-      longitude_signs_{1.0, -1.0} {}
-
-double GeographicBuilder::latitude_sign(std::string_view letter) const {
-  // The same test as upper-casing the letter and comparing it with "N", without a copy.
-  return letter.size() == 1 && (letter[0] == 'N' || letter[0] == 'n') ? latitude_signs_[0]
-                                                                      : latitude_signs_[1];
-}
-
-double GeographicBuilder::longitude_sign(std::string_view letter) const {
-  return letter.size() == 1 && (letter[0] == 'E' || letter[0] == 'e') ? longitude_signs_[0]
-                                                                      : longitude_signs_[1];
-}
+    : MapBuilder(services, MapVariant::Geographic) {}
 
 void GeographicBuilder::setup_database() {
   if (!open_named_database()) return;
@@ -138,16 +104,12 @@ LatLon GeographicBuilder::enter_corner() {
 
 bool GeographicBuilder::read_point(TextInput& input, PointReading& point) {
   input.read_items(kOneText, line_);
-  const std::string_view line = std::get<std::string>(line_[0]);
-  const std::string_view identifier = cut(line, kIdentifier);
-  if (check_identifier_digits(identifier) != 0) return false;
-  point.identifier = static_cast<float>(text_to_number(identifier));
-  point.a = dms_to_degrees(
-      latitude_sign(cut(line, kLatitudeLetter)), text_to_number(cut(line, kLatitudeDegrees)),
-      text_to_number(cut(line, kLatitudeMinutes)), text_to_number(cut(line, kLatitudeSeconds)));
-  point.b = dms_to_degrees(
-      longitude_sign(cut(line, kLongitudeLetter)), text_to_number(cut(line, kLongitudeDegrees)),
-      text_to_number(cut(line, kLongitudeMinutes)), text_to_number(cut(line, kLongitudeSeconds)));
+  const std::optional<GeographicPoint> converted =
+      convert_point_line(std::get<std::string>(line_[0]));
+  if (!converted) return false;
+  point.identifier = converted->identifier;
+  point.a = converted->latitude;
+  point.b = converted->longitude;
   return true;
 }
 

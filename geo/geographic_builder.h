@@ -28,14 +28,9 @@ class GeographicBuilder : public MapBuilder {
   bool read_point(TextInput& input, PointReading& point) override;
 
  private:
-  // The hemisphere signs: entry 1 (+1.0) for N or E, entry 2 (-1.0) for anything else.
-  double latitude_sign(std::string_view letter) const;
-  double longitude_sign(std::string_view letter) const;
   int enter_map_type();
   CornerTable enter_corners(int map_type);
 
-  std::array<double, 2> latitude_signs_{};
-  std::array<double, 2> longitude_signs_{};
   std::vector<ItemValue> line_;
 };
 

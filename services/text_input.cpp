@@ -52,6 +52,7 @@ TextInput::~TextInput() {
 }
 
 bool TextInput::fill_block() {
+  block_start_ += block_len_;
   block_pos_ = 0;
   block_len_ = 0;
   try {
@@ -198,6 +199,11 @@ std::int16_t TextInput::at_end() {
   if (c < 0) return -1;
   push_back(c);
   return 0;
+}
+
+std::uint64_t TextInput::offset() const noexcept {
+  // A pushed-back character is always the one read last, just before block_pos_.
+  return block_start_ + block_pos_ - (pushed_ >= 0 ? 1 : 0);
 }
 
 void TextInput::close() {

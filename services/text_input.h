@@ -26,6 +26,9 @@ class TextInput : public Channel {
   std::vector<ItemValue> read_items(const EntryForm& form);
   // -1 when the next read would meet the end of the file, 0 otherwise.
   std::int16_t at_end();
+  // The byte offset in the file of the next character an item read takes (a character read
+  // ahead and pushed back counts as not taken). Lets a checker tie items to their lines.
+  std::uint64_t offset() const noexcept;
 
   void close() override;
   void close_quietly() noexcept override;
@@ -44,7 +47,8 @@ class TextInput : public Channel {
   std::vector<char> block_;
   std::size_t block_pos_ = 0;
   std::size_t block_len_ = 0;
-  int pushed_ = -1;  // a character read ahead, or -1
+  std::uint64_t block_start_ = 0;  // the file offset of block_[0]
+  int pushed_ = -1;                // a character read ahead, or -1
   bool at_end_ = false;
   std::string scratch_;
 };

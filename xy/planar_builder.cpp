@@ -7,12 +7,12 @@
 #include "services/services.h"
 #include "services/text_input.h"
 #include "services/text_services.h"
+#include "xy/planar_point.h"
 
 namespace mapdb {
 namespace {
 
 const EntryForm kCornerForm{ItemKind::Real4, ItemKind::Real4};
-const EntryForm kPointForm{ItemKind::Real4, ItemKind::Real4, ItemKind::Real4};
 
 constexpr std::array<std::string_view, 3> kOptionTexts{
     " 1 - SPECIFY UPPER RIGHT CORNER(X,Y)", " 2 - SPECIFY LOWER LEFT(X,Y), UPPER RIGHT(X,Y)",
@@ -82,10 +82,10 @@ CornerTable PlanarBuilder::enter_corners(int option) {
 }
 
 bool PlanarBuilder::read_point(TextInput& input, PointReading& point) {
-  input.read_items(kPointForm, point_);
-  point.identifier = std::get<float>(point_[0]);
-  point.a = std::get<float>(point_[1]);
-  point.b = std::get<float>(point_[2]);
+  read_planar_point(input, scratch_, reading_);
+  point.identifier = reading_.stored[0];
+  point.a = reading_.stored[1];
+  point.b = reading_.stored[2];
   return true;
 }
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "mapdb/map_builder.h"
+#include "xy/planar_point.h"
 
 namespace mapdb {
 
@@ -23,7 +24,8 @@ class PlanarBuilder : public MapBuilder {
   // One corner prompt: X, then Y.
   std::pair<double, double> enter_corner(std::string_view prompt);
 
-  std::vector<ItemValue> point_;
+  std::vector<ItemValue> scratch_;
+  PlanarReading reading_;
 };
 
 }  // namespace mapdb

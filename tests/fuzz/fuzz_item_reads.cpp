@@ -15,41 +15,15 @@
 #include "services/item_kind.h"
 #include "services/runtime_error.h"
 #include "services/text_input.h"
+#include "tests/fuzz/scratch_file.h"
 
 namespace {
 
 using mapdb::EntryForm;
 using mapdb::ItemKind;
 
-void check(bool condition) {
-  if (!condition) std::abort();
-}
-
-// One scratch file for the whole run, rewritten for every input and removed at the end.
-std::string scratch_name;
-
-void remove_scratch_file() {
-  ::unlink(scratch_name.c_str());
-}
-
-const std::string& scratch_file() {
-  if (scratch_name.empty()) {
-    std::string pattern = "/tmp/fuzz-item-reads-XXXXXX";
-    const int fd = ::mkstemp(pattern.data());
-    check(fd >= 0);
-    ::close(fd);
-    scratch_name = pattern;
-    std::atexit(remove_scratch_file);
-  }
-  return scratch_name;
-}
-
-void write_file(const std::string& name, const std::uint8_t* data, std::size_t size) {
-  FILE* file = std::fopen(name.c_str(), "wb");
-  check(file != nullptr);
-  check(size == 0 || std::fwrite(data, 1, size, file) == size);
-  check(std::fclose(file) == 0);
-}
+using mapdb::fuzzing::check;
+using mapdb::fuzzing::write_file;
 
 const std::vector<EntryForm> kForms{
     {ItemKind::Text},
@@ -65,10 +39,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size == 0) return 0;
   const EntryForm& form = kForms[data[0] % kForms.size()];
   const bool test_end_first = (data[0] & 0x80) != 0;
-  write_file(scratch_file(), data + 1, size - 1);
+  const std::string& name = fuzzing::scratch_file("/tmp/fuzz-item-reads-XXXXXX");
+  write_file(name, data + 1, size - 1);
 
   Channels channels;
-  open_text_input(channels, posix_file_system(), scratch_file(), 1);
+  open_text_input(channels, posix_file_system(), name, 1);
   TextInput& input = text_input_on(channels, 1);
   std::vector<ItemValue> values;
   // Every item read takes at least one byte, so this ends after at most `size` reads.

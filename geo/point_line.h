@@ -1,0 +1,52 @@
+#pragma once
+// The fixed columns of a geographic point line and what a line gives: geomapdb converts its
+// point files with these, and mapdbpoints previews them with the very same functions.
+
+#include <array>
+#include <cstddef>
+#include <optional>
+#include <string_view>
+
+namespace mapdb {
+
+// One field of a point line: its first column (from 1, at the first character of the item as
+// delivered) and its width.
+struct PointLineField {
+  std::size_t column;
+  std::size_t width;
+};
+
+inline constexpr PointLineField kIdentifierField{1, 5};
+inline constexpr PointLineField kLatitudeDegreesField{6, 2};
+inline constexpr PointLineField kLatitudeMinutesField{9, 2};
+inline constexpr PointLineField kLatitudeSecondsField{12, 6};
+inline constexpr PointLineField kLatitudeLetterField{18, 1};
+inline constexpr PointLineField kLongitudeDegreesField{19, 3};
+inline constexpr PointLineField kLongitudeMinutesField{23, 2};
+inline constexpr PointLineField kLongitudeSecondsField{26, 6};
+inline constexpr PointLineField kLongitudeLetterField{32, 1};
+// The columns between the fields, blank in a well-formed line and never read.
+inline constexpr std::array<std::size_t, 4> kSeparatorColumns{8, 11, 22, 25};
+// The last column read.
+inline constexpr std::size_t kLastPointLineColumn = 32;
+
+// The characters of a field that exist in the line (possibly none).
+std::string_view cut_field(std::string_view line, PointLineField field);
+
+// The hemisphere signs: +1.0 for a letter N (E), in either case; -1.0 for anything else, the
+// empty letter too.
+double latitude_sign(std::string_view letter);
+double longitude_sign(std::string_view letter);
+
+// A point as the data base stores it: latitude and longitude in signed decimal degrees.
+struct GeographicPoint {
+  float identifier = 0.0f;
+  double latitude = 0.0;
+  double longitude = 0.0;
+};
+
+// The point a line gives; nothing when its first five characters are not five digits (the
+// line is dropped). Raises 6 or 13 where a field's number does.
+std::optional<GeographicPoint> convert_point_line(std::string_view line);
+
+}  // namespace mapdb

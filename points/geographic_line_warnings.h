@@ -1,0 +1,17 @@
+#pragma once
+// Warnings about an accepted geographic point line: columns that hold what the fixed layout
+// does not expect there, minutes or seconds of 60 or more, angles beyond 90 or 180 degrees,
+// hemisphere letters other than N/S and E/W.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace mapdb {
+
+void geographic_line_warnings(std::string_view line, std::vector<std::string>& warnings);
+
+// A text for a message: printable ASCII as it is, every other byte as \xNN.
+std::string printable(std::string_view text);
+
+}  // namespace mapdb

@@ -1,0 +1,244 @@
+#include "points/point_check.h"
+
+#include <cmath>
+#include <cstdio>
+#include <string_view>
+#include <variant>
+
+#include "geo/point_line.h"
+#include "mapdb/file_real.h"
+#include "points/geographic_line_warnings.h"
+#include "points/raw_lines.h"
+#include "services/channels.h"
+#include "services/runtime_error.h"
+#include "services/text_input.h"
+#include "xy/planar_point.h"
+
+namespace mapdb {
+namespace {
+
+// The builders read their point file on channel 1.
+constexpr int kChannel = 1;
+const EntryForm kOneText{ItemKind::Text};
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+std::string number_text(double x) {
+  char buffer[40];
+  std::snprintf(buffer, sizeof buffer, "%.10g", x);
+  return buffer;
+}
+
+// The line ends inside an item's bytes, its own final line end left out.
+std::uint64_t inner_line_ends(std::string_view raw) {
+  std::size_t end = raw.size();
+  if (end > 0 && raw[end - 1] == '\n') --end;
+  if (end > 0 && raw[end - 1] == '\r') --end;
+  std::uint64_t count = 0;
+  for (std::size_t i = 0; i < end; ++i) {
+    if (raw[i] == '\r' && i + 1 < end && raw[i + 1] == '\n') continue;
+    if (is_line_end(raw[i])) ++count;
+  }
+  return count;
+}
+
+bool ends_line(std::string_view raw) {
+  return !raw.empty() && is_line_end(raw.back());
+}
+
+std::size_t leading_gap(std::string_view raw) {
+  std::size_t n = 0;
+  while (n < raw.size() && (raw[n] == ' ' || raw[n] == '\t')) ++n;
+  return n;
+}
+
+void check_sheet(const PointCheckOptions& options, const CheckedItem& item,
+                 std::vector<std::string>& warnings) {
+  if (!options.sheet) return;
+  const SheetBounds& s = *options.sheet;
+  if (item.a >= s.min_a && item.a <= s.max_a && item.b >= s.min_b && item.b <= s.max_b) return;
+  warnings.push_back("the point lies outside the sheet");
+}
+
+class Check {
+ public:
+  Check(FileSystem& file_system, const std::string& name, const PointCheckOptions& options,
+        const CheckedItemSink& sink)
+      : options_(options), sink_(sink), raw_(file_system, name) {
+    open_text_input(channels_, file_system, name, kChannel);
+    input_ = &text_input_on(channels_, kChannel);
+  }
+
+  PointCheckSummary run() {
+    std::uint64_t line = 1;
+    try {
+      while (input_->at_end() >= 0) {
+        raw_.take_to(input_->offset());  // nothing, unless the last item left bytes behind
+        line = raw_.line();
+        CheckedItem item;
+        item.line = line;
+        if (options_.variant == MapVariant::Geographic) {
+          read_geographic(item);
+        } else {
+          read_planar(item);
+        }
+        deliver(item);
+      }
+    } catch (const RuntimeError& e) {
+      if (e.number() != err::kInputPastEnd && !stop_in_content(e)) throw;
+      summary_.stop_line = line;
+      summary_.stop_text = "the builder stops here with run-time error " +
+                           std::to_string(e.number()) + " \"" + e.text() + "\"";
+      ++summary_.warnings;
+    }
+    finish_file();
+    channels_.close_quietly();
+    return summary_;
+  }
+
+ private:
+  // Errors of the content of a file (a number out of range, a bad type suffix), not of the
+  // file system, which the caller reports as a file that cannot be read.
+  static bool stop_in_content(const RuntimeError& e) {
+    return e.number() == err::kOverflow || e.number() == err::kTypeMismatch;
+  }
+
+  void read_geographic(CheckedItem& item) {
+    input_->read_items(kOneText, line_);
+    const std::string_view raw = raw_.take_to(input_->offset());
+    const std::string_view text = std::get<std::string>(line_[0]);
+    const std::optional<GeographicPoint> point = convert_point_line(text);
+    auto& warnings = item.warnings;
+    if (text.substr(0, kByteOrderMark.size()) == kByteOrderMark) {
+      warnings.push_back(std::string(item.line == 1 ? "the file starts with" : "the line holds") +
+                         " a UTF-8 byte-order mark, which shifts the columns by 3");
+    }
+    const std::size_t gap = leading_gap(raw);
+    if (gap > 0 && !text.empty()) {
+      warnings.push_back(std::to_string(gap) +
+                         " blanks or TABs before the line are dropped: its columns shift left by " +
+                         std::to_string(gap));
+    }
+    if (!raw.empty() && raw.back() == ',') {
+      warnings.push_back(
+          "a comma ends the line here: the rest of the line is read as the next point line");
+    }
+    if (const std::uint64_t spanned = inner_line_ends(raw); spanned > 0) {
+      warnings.push_back("a double quote makes one item of " + std::to_string(spanned + 1) +
+                         " lines");
+    }
+    if (!point) {
+      item.dropped_reason = text.empty() ? "empty line"
+                                         : "columns 1-5 hold \"" +
+                                               printable(cut_field(text, kIdentifierField)) +
+                                               "\", not a five-digit identifier";
+      if (!text.empty()) ++summary_.warnings;
+      return;
+    }
+    item.point = true;
+    geographic_line_warnings(text, warnings);
+    item.identifier = stored(point->identifier);
+    item.a = stored(point->latitude);
+    item.b = stored(point->longitude);
+    if (std::fabs(item.a) > 90.0) {
+      warnings.push_back("latitude " + number_text(item.a) + " is beyond 90 degrees");
+    }
+    if (std::fabs(item.b) > 180.0) {
+      warnings.push_back("longitude " + number_text(item.b) + " is beyond 180 degrees");
+    }
+    check_sheet(options_, item, warnings);
+  }
+
+  void read_planar(CheckedItem& item) {
+    read_planar_point(*input_, line_, point_);
+    const std::string_view raw = raw_.take_to(input_->offset());
+    auto& warnings = item.warnings;
+    static constexpr const char* kNames[] = {"identifier", "X", "Y"};
+    float values[3];
+    for (std::size_t i = 0; i < 3; ++i) {
+      const double read = point_.read[i];
+      if (!(std::fabs(point_.stored[i]) < 0x1p127f)) {
+        // A 4-byte real holds it, the data base's real does not.
+        raise_runtime_error(err::kOverflow);
+      }
+      values[i] = stored(point_.stored[i]);
+      const double moved = std::fabs(static_cast<double>(values[i]) - read);
+      if (values[i] == 0.0f && read != 0.0) {
+        warnings.push_back(std::string(kNames[i]) + " " + number_text(read) +
+                           " is too small for the data base: stored as 0");
+      } else if (moved > options_.tolerance) {
+        warnings.push_back(std::string(kNames[i]) + " " + number_text(read) + " is stored as " +
+                           number_text(values[i]) + ": moved by " + number_text(moved));
+      }
+    }
+    item.point = true;
+    item.identifier = values[0];
+    item.a = values[1];
+    item.b = values[2];
+    if (const std::uint64_t spanned = inner_line_ends(raw); spanned > 0) {
+      warnings.push_back("the point's three numbers run over " + std::to_string(spanned + 1) +
+                         " lines");
+    } else if (!ends_line(raw) && raw_.more_follows()) {
+      warnings.push_back(
+          "the line goes on after the third number: the rest is read as the "
+          "next point");
+    }
+    if (holds_words(raw) &&
+        (point_.read[0] == 0.0 || point_.read[1] == 0.0 || point_.read[2] == 0.0)) {
+      warnings.push_back("the line holds words, which read as the number 0");
+    }
+    check_sheet(options_, item, warnings);
+  }
+
+  // Letters other than those of exponents, as in a heading line.
+  static bool holds_words(std::string_view raw) {
+    for (char c : raw) {
+      const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+      if (letter && c != 'e' && c != 'E' && c != 'd' && c != 'D') return true;
+    }
+    return false;
+  }
+
+  // A value as the data base stores it and a reader gets it back.
+  static float stored(float x) { return decode_real4(encode_real4(x)); }
+  static double stored(double x) { return decode_real8(encode_real8(x)); }
+
+  void deliver(CheckedItem& item) {
+    if (item.point) {
+      ++summary_.points;
+    } else {
+      ++summary_.dropped;
+    }
+    summary_.warnings += item.warnings.size();
+    if (sink_) sink_(item);
+  }
+
+  void finish_file() {
+    const std::string& rest = raw_.take_to(input_->offset());
+    const bool ctrl_z = !rest.empty() && rest.back() == '\x1A';
+    summary_.lines_read = raw_.lines_taken();
+    if (ctrl_z && !summary_.stop_line && raw_.more_follows()) {
+      summary_.file_warnings.push_back("a Ctrl-Z in line " + std::to_string(raw_.line()) +
+                                       " ends the file: what follows it is not read");
+      ++summary_.warnings;
+    }
+  }
+
+  const PointCheckOptions& options_;
+  const CheckedItemSink& sink_;
+  Channels channels_;
+  RawLines raw_;
+  TextInput* input_ = nullptr;
+  std::vector<ItemValue> line_;
+  PlanarReading point_;
+  PointCheckSummary summary_;
+};
+
+}  // namespace
+
+PointCheckSummary check_point_file(FileSystem& file_system, const std::string& name,
+                                   const PointCheckOptions& options, const CheckedItemSink& sink) {
+  Check check(file_system, name, options, sink);
+  return check.run();
+}
+
+}  // namespace mapdb

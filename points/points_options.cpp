@@ -1,0 +1,190 @@
+#include "points/points_options.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <optional>
+
+#include "geo/geographic_builder.h"
+#include "geo/point_line.h"
+#include "geo/sheet_types.h"
+
+namespace mapdb {
+namespace {
+
+std::optional<double> parse_real(const std::string& text) {
+  double value = 0.0;
+  const char* first = text.data();
+  const char* last = text.data() + text.size();
+  if (first != last && *first == '+') ++first;
+  const auto [end, error] = std::from_chars(first, last, value);
+  if (error != std::errc() || end != last || !std::isfinite(value)) return std::nullopt;
+  return value;
+}
+
+PointsFormat format_named(const std::string& name) {
+  if (name == "text") return PointsFormat::Text;
+  if (name == "csv") return PointsFormat::Csv;
+  throw PointsUsageError("unknown format '" + name + "' (text or csv)");
+}
+
+double tolerance_of(const std::string& text) {
+  const std::optional<double> value = parse_real(text);
+  if (!value || *value < 0.0) {
+    throw PointsUsageError("--tolerance needs a number of 0 or more, not '" + text + "'");
+  }
+  return *value;
+}
+
+std::vector<std::string> split_commas(const std::string& text) {
+  std::vector<std::string> parts;
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t comma = text.find(',', start);
+    parts.push_back(text.substr(start, comma == std::string::npos ? comma : comma - start));
+    if (comma == std::string::npos) return parts;
+    start = comma + 1;
+  }
+}
+
+SheetBounds bounds_of(const CornerTable& corners) {
+  SheetBounds bounds{corners[0].first, corners[0].first, corners[0].second, corners[0].second};
+  for (const auto& [a, b] : corners) {
+    bounds.min_a = std::min(bounds.min_a, a);
+    bounds.max_a = std::max(bounds.max_a, a);
+    bounds.min_b = std::min(bounds.min_b, b);
+    bounds.max_b = std::max(bounds.max_b, b);
+  }
+  return bounds;
+}
+
+// "T:DD,MM,SS,C,DDD,MM,SS,C": the sheet the builder derives from that map type and
+// north-west corner, refused where the builder refuses the corner.
+SheetBounds standard_sheet(const std::string& text) {
+  const std::size_t colon = text.find(':');
+  const std::string type_text = text.substr(0, colon);
+  const int map_type = type_text.size() == 1 ? type_text[0] - '0' : 0;
+  const std::vector<std::string> parts = split_commas(text.substr(colon + 1));
+  std::vector<double> numbers;
+  if (parts.size() == 8) {
+    for (std::size_t i : {0, 1, 2, 4, 5, 6}) {
+      if (const std::optional<double> value = parse_real(parts[i])) numbers.push_back(*value);
+    }
+  }
+  if (map_type < kFirstMapType || map_type >= kOtherMapType || numbers.size() != 6) {
+    throw PointsUsageError(
+        "--sheet T:DD,MM,SS,C,DDD,MM,SS,C needs a map type 1 to 4 and the north-west corner, "
+        "not '" +
+        text + "'");
+  }
+  const LatLon north_west{
+      dms_to_degrees(latitude_sign(parts[3]), numbers[0], numbers[1], numbers[2]),
+      dms_to_degrees(longitude_sign(parts[7]), numbers[3], numbers[4], numbers[5])};
+  if (!GeographicBuilder::validate_sheet_corner(map_type, north_west)) {
+    throw PointsUsageError("'" + text.substr(colon + 1) +
+                           "' is not the north-west corner of a standard sheet of type " +
+                           type_text + ": geomapdb refuses it");
+  }
+  return bounds_of(derive_sheet_corners(map_type, north_west));
+}
+
+}  // namespace
+
+SheetBounds parse_sheet(const std::string& text, MapVariant variant) {
+  if (variant == MapVariant::Geographic && text.find(':') != std::string::npos) {
+    return standard_sheet(text);
+  }
+  const std::vector<std::string> parts = split_commas(text);
+  std::vector<double> numbers;
+  for (const std::string& part : parts) {
+    if (const std::optional<double> value = parse_real(part)) numbers.push_back(*value);
+  }
+  if (parts.size() != 4 || numbers.size() != 4) {
+    throw PointsUsageError("--sheet needs two opposite corners as A1,B1,A2,B2, not '" + text + "'");
+  }
+  return SheetBounds{std::min(numbers[0], numbers[2]), std::max(numbers[0], numbers[2]),
+                     std::min(numbers[1], numbers[3]), std::max(numbers[1], numbers[3])};
+}
+
+PointsOptions parse_points_options(const std::vector<std::string>& arguments) {
+  PointsOptions options;
+  std::optional<MapVariant> variant;
+  bool tolerance_given = false;
+  std::optional<std::string> sheet_text;
+  bool files_only = false;
+  std::vector<std::string> files;
+  // The value of an option given as "--name VALUE" or "--name=VALUE".
+  auto value_of = [&](std::size_t& i, const std::string& name) -> std::optional<std::string> {
+    const std::string& argument = arguments[i];
+    if (argument == name) {
+      if (i + 1 == arguments.size()) throw PointsUsageError(name + " needs a value");
+      return arguments[++i];
+    }
+    if (argument.rfind(name + "=", 0) == 0) return argument.substr(name.size() + 1);
+    return std::nullopt;
+  };
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    const std::string& argument = arguments[i];
+    if (files_only || argument.empty() || argument[0] != '-' || argument == "-") {
+      files.push_back(argument);
+    } else if (argument == "--") {
+      files_only = true;
+    } else if (argument == "--help" || argument == "-h") {
+      options.help = true;
+    } else if (argument == "--version") {
+      options.version = true;
+    } else if (argument == "--geo" || argument == "--xy") {
+      const MapVariant v = argument == "--geo" ? MapVariant::Geographic : MapVariant::Planar;
+      if (variant && *variant != v) throw PointsUsageError("--geo and --xy exclude each other");
+      variant = v;
+    } else if (auto sheet = value_of(i, "--sheet")) {
+      sheet_text = *sheet;
+    } else if (auto tolerance = value_of(i, "--tolerance")) {
+      options.check.tolerance = tolerance_of(*tolerance);
+      tolerance_given = true;
+    } else if (auto format = value_of(i, "--format")) {
+      options.format = format_named(*format);
+    } else {
+      throw PointsUsageError("unknown option '" + argument + "'");
+    }
+  }
+  if (options.help || options.version) return options;
+  if (!variant) throw PointsUsageError("--geo or --xy: which builder will read the file?");
+  options.check.variant = *variant;
+  if (sheet_text) options.check.sheet = parse_sheet(*sheet_text, *variant);
+  if (tolerance_given && *variant == MapVariant::Geographic) {
+    throw PointsUsageError("--tolerance is for --xy: geographic values are stored in 8 bytes");
+  }
+  if (files.empty()) throw PointsUsageError("no point file");
+  if (files.size() > 1) throw PointsUsageError("one point file only, not '" + files[1] + "' too");
+  options.file = files[0];
+  return options;
+}
+
+const char* points_usage() noexcept {
+  return "Usage: mapdbpoints --geo|--xy [--sheet CORNERS] [--tolerance T] [--format text|csv] "
+         "FILE\n"
+         "Reads the point FILE as geomapdb (--geo) or xymapdb (--xy) will read it and says,\n"
+         "line by line, what the data base will hold: each point with its identifier and its\n"
+         "two stored values, each line that will be dropped and why, and warnings.\n"
+         "\n"
+         "Options:\n"
+         "  --geo              the file is for geomapdb (fixed-column point lines)\n"
+         "  --xy               the file is for xymapdb (identifier, X, Y)\n"
+         "  --sheet CORNERS    warn about points outside the sheet; CORNERS is two opposite\n"
+         "                     corners A1,B1,A2,B2: latitude,longitude in signed decimal\n"
+         "                     degrees (north and east positive) or X,Y; with --geo also\n"
+         "                     a standard sheet T:DD,MM,SS,C,DDD,MM,SS,C, its map type 1-4\n"
+         "                     and north-west corner as geomapdb asks for them\n"
+         "  --tolerance T      with --xy: warn when the 4-byte real moves a value by more\n"
+         "                     than T (default 0.001)\n"
+         "  --format FORMAT    text (the default) or csv\n"
+         "  -h, --help         show this help\n"
+         "  --version          show the version\n"
+         "\n"
+         "Exit status: 0 when the file is clean, 1 when there are warnings or dropped lines\n"
+         "that are not empty, 2 for a wrong command line, a file that cannot be read, or a\n"
+         "report that cannot be written.\n";
+}
+
+}  // namespace mapdb

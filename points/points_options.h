@@ -1,0 +1,41 @@
+#pragma once
+// The command line of mapdbpoints:
+// mapdbpoints --geo|--xy [--sheet CORNERS] [--tolerance T] [--format text|csv] FILE.
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "points/point_check.h"
+
+namespace mapdb {
+
+enum class PointsFormat { Text, Csv };
+
+struct PointsOptions {
+  std::string file;
+  PointCheckOptions check;
+  PointsFormat format = PointsFormat::Text;
+  bool help = false;
+  bool version = false;
+};
+
+// A command line that does not fit; the message says what is wrong.
+class PointsUsageError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// The arguments after the program name. Throws PointsUsageError.
+PointsOptions parse_points_options(const std::vector<std::string>& arguments);
+
+// CORNERS: two opposite corners "A1,B1,A2,B2" (latitude and longitude in signed decimal
+// degrees, or X and Y); for a geographic file also a standard sheet as its map type and
+// north-west corner the way the dialogue takes them, "T:DD,MM,SS,C,DDD,MM,SS,C". Throws
+// PointsUsageError.
+SheetBounds parse_sheet(const std::string& text, MapVariant variant);
+
+// The text of --help.
+const char* points_usage() noexcept;
+
+}  // namespace mapdb

@@ -1,0 +1,102 @@
+// Arbitrary bytes as a point file, checked as both builders read it: no crash, no hang, the
+// points of the preview the very ones a plain read of the file gives, and every item tied to
+// a line in file order.
+
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "geo/point_line.h"
+#include "points/point_check.h"
+#include "services/channels.h"
+#include "services/file_system.h"
+#include "services/runtime_error.h"
+#include "services/text_input.h"
+#include "tests/fuzz/scratch_file.h"
+#include "xy/planar_point.h"
+
+namespace {
+
+using namespace mapdb;
+
+using fuzzing::check;
+
+struct Point {
+  float identifier;
+  double a;
+  double b;
+  bool operator==(const Point&) const = default;
+};
+
+// The data base's reals refuse 2^127 and more: the builder stops at that write.
+bool fits(double value) {
+  return value < 0x1p127 && value > -0x1p127;
+}
+
+// The points a builder's own loop takes from the file, up to its end or its first error.
+std::vector<Point> plain_read(const std::string& name, MapVariant variant) {
+  std::vector<Point> points;
+  Channels channels;
+  open_text_input(channels, posix_file_system(), name, 1);
+  TextInput& input = text_input_on(channels, 1);
+  std::vector<ItemValue> values;
+  PlanarReading planar;
+  try {
+    while (input.at_end() >= 0) {
+      if (variant == MapVariant::Geographic) {
+        input.read_items({ItemKind::Text}, values);
+        if (auto p = convert_point_line(std::get<std::string>(values[0]))) {
+          if (!fits(p->latitude) || !fits(p->longitude)) break;
+          points.push_back({p->identifier, p->latitude, p->longitude});
+        }
+      } else {
+        read_planar_point(input, values, planar);
+        if (!fits(planar.stored[0]) || !fits(planar.stored[1]) || !fits(planar.stored[2])) break;
+        points.push_back({planar.stored[0], planar.stored[1], planar.stored[2]});
+      }
+    }
+  } catch (const RuntimeError&) {
+  }
+  return points;
+}
+
+bool same_value(double stored, double plain) {
+  // The preview holds values as the data base gives them back: tiny ones become 0.
+  return stored == plain || (stored == 0.0 && plain > -0x1p-126 && plain < 0x1p-126);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string& name = fuzzing::scratch_file("/tmp/fuzz-point-check-XXXXXX");
+  fuzzing::write_file(name, data, size);
+
+  for (MapVariant variant : {MapVariant::Geographic, MapVariant::Planar}) {
+    PointCheckOptions options;
+    options.variant = variant;
+    std::vector<Point> previewed;
+    std::uint64_t last_line = 1;
+    const PointCheckSummary summary =
+        check_point_file(posix_file_system(), name, options, [&](const CheckedItem& item) {
+          check(item.line >= last_line);
+          last_line = item.line;
+          if (item.point) previewed.push_back({item.identifier, item.a, item.b});
+        });
+    check(summary.points == previewed.size());
+    check(last_line <= summary.lines_read + 1);
+    const std::vector<Point> plain = plain_read(name, variant);
+    check(plain.size() == previewed.size());
+    for (std::size_t i = 0; i < plain.size(); ++i) {
+      check(same_value(previewed[i].identifier, plain[i].identifier));
+      check(same_value(previewed[i].a, plain[i].a));
+      check(same_value(previewed[i].b, plain[i].b));
+    }
+  }
+  return 0;
+}

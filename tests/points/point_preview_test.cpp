@@ -1,0 +1,254 @@
+// mapdbpoints' preview against the data base the builder really makes: each point file is
+// built in line mode, the data base read back, and its points compared bit for bit with the
+// preview of the same file.
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "mapdb/map_database_reader.h"
+#include "points/point_check.h"
+#include "points/points_run.h"
+#include "services/file_system.h"
+#include "tests/support/fault_file_system.h"
+#include "tests/support/program_run.h"
+
+namespace mapdb {
+namespace {
+
+using namespace mapdb::testing;
+
+struct PreviewCase {
+  const char* name;
+  MapVariant variant;
+  std::string file;
+  int builder_exit;                   // 0, or the run-time error that stops it
+  std::size_t warnings;               // as the summary counts them
+  std::vector<const char*> expected;  // words each found in one of the warnings
+};
+
+const std::string kGood = "0000134 52 30.000N118 07 30.000W";
+
+std::vector<PreviewCase> cases() {
+  const auto geo = MapVariant::Geographic;
+  const auto xy = MapVariant::Planar;
+  return {
+      {"geo clean", geo, kGood + "\r\n0000234 01 01.500n118 00 00.000e\r\n", 0, 0, {}},
+      {"geo LF lines and empty lines", geo, kGood + "\n\n" + kGood + "\n", 0, 0, {}},
+      {"blank after the identifier",
+       geo,
+       "00001 34 52 30.000N118 07 30.000W\r\n",
+       0,
+       7,
+       {"column 8 holds \"4\"", "N or S belongs"}},
+      {"seconds without decimals",
+       geo,
+       "0000434 52 30N118 07 30W\r\n",
+       0,
+       6,
+       {"\"30N118\"", "ends at column 24"}},
+      {"comma inside a line",
+       geo,
+       kGood + ",52\r\n",
+       0,
+       2,
+       {"comma ends the line", "ends at column 2"}},
+      {"byte-order mark",
+       geo,
+       "\xEF\xBB\xBF" + kGood + "\r\n" + kGood + "\r\n",
+       0,
+       2,
+       {"byte-order mark"}},
+      {"leading blanks",
+       geo,
+       "  " + kGood + "\r\n\t" + kGood + "\r\n",
+       0,
+       2,
+       {"shift left by 2", "shift left by 1"}},
+      {"out of range",
+       geo,
+       "0000795 75 75.000X190 07 30.000W\r\n",
+       0,
+       5,
+       {"minutes 75", "seconds 75", "beyond 90", "beyond 180", "\"X\""}},
+      {"heading and identifier only", geo, "POINT LIST\r\n123\r\n", 0, 2, {"ends at column 3"}},
+      {"quoted line", geo, "\"0000134 52\r\n30.000N\"\r\n", 0, 6, {"double quote makes one"}},
+      {"Ctrl-Z before the end", geo, kGood + "\r\n\x1A" + kGood + "\r\n", 0, 1, {}},
+      {"blanks before the end", geo, kGood + "\r\n   ", 62, 1, {}},
+      {"beyond the data base real",
+       geo,
+       kGood + "\r\n0000234 52 9E99  N118 07 30.000W\r\n",
+       6,
+       1,
+       {}},
+      {"bad type suffix", geo, "0000134 52 30.5%N118 07 30.000W\r\n", 13, 1, {}},
+      {"xy clean", xy, "7,1.5,-2.25\r\n8,100.5,200.25\r\n9 0 10\r\n-3.5 1e3 1D2\n", 0, 0, {}},
+      {"xy UTM northing", xy, "1,512345.25,5234567.89\r\n", 0, 1, {"moved by"}},
+      {"xy heading line", xy, "ID,X,Y\r\n1,2,3\r\n", 0, 1, {"words"}},
+      {"xy point over two lines", xy, "1,2\r\n3\r\n4,5,6\r\n", 0, 1, {"run over 2 lines"}},
+      {"xy two points on a line", xy, "1,2,3,4,5,6\r\n", 0, 1, {"line goes on"}},
+      {"xy too small", xy, "1,1e-40,2\r\n", 0, 1, {"stored as 0"}},
+      {"xy empty line at the end", xy, "1,2,3\r\n\r\n", 62, 1, {}},
+      {"xy beyond a 4-byte real", xy, "1,2,3\r\n4,1e39,5\r\n", 6, 1, {}},
+      {"xy beyond the data base real", xy, "1,2,3\r\n4,2e38,5\r\n", 6, 1, {}},
+  };
+}
+
+std::string session(MapVariant variant) {
+  if (variant == MapVariant::Geographic) {
+    return "DB\nTEST\n1\n34,52,30,N,118,7,30,W\npts.txt\n7\nN\n";
+  }
+  return "DB\nPLAN\n1\n100,50\npts.txt\n3\nN\n";
+}
+
+TEST(PointPreview, EqualsTheBuiltDatabase) {
+  for (const PreviewCase& c : cases()) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    dir.write("pts.txt", c.file);
+    const bool geo = c.variant == MapVariant::Geographic;
+    const ProgramResult built =
+        run_in(dir.path(), geo ? "geomapdb" : "xymapdb", session(c.variant));
+    EXPECT_EQ(built.exit_code, c.builder_exit) << built.output;
+
+    std::vector<CheckedItem> preview;
+    PointCheckOptions options;
+    options.variant = c.variant;
+    const PointCheckSummary summary =
+        check_point_file(posix_file_system(), dir.file("pts.txt"), options,
+                         [&](const CheckedItem& item) { preview.push_back(item); });
+    EXPECT_EQ(summary.stop_line.has_value(), c.builder_exit != 0) << summary.stop_text;
+    if (c.builder_exit != 0) {
+      EXPECT_NE(summary.stop_text.find("error " + std::to_string(c.builder_exit)),
+                std::string::npos)
+          << summary.stop_text;
+    }
+
+    std::vector<std::string> warnings = summary.file_warnings;
+    std::vector<const CheckedItem*> points;
+    for (const CheckedItem& item : preview) {
+      warnings.insert(warnings.end(), item.warnings.begin(), item.warnings.end());
+      if (item.point) points.push_back(&item);
+    }
+    EXPECT_EQ(summary.points, points.size());
+    EXPECT_EQ(summary.warnings, c.warnings) << ::testing::PrintToString(warnings);
+    for (const char* words : c.expected) {
+      bool found = false;
+      for (const std::string& w : warnings) found = found || w.find(words) != std::string::npos;
+      EXPECT_TRUE(found) << words << " in " << ::testing::PrintToString(warnings);
+    }
+
+    MapDatabaseReader reader(posix_file_system(), dir.file("DB.NDX"), dir.file("DB.LSF"),
+                             c.variant);
+    ASSERT_EQ(reader.header().point_count, static_cast<float>(points.size()));
+    PointEntry entry;
+    for (const CheckedItem* point : points) {
+      ASSERT_TRUE(reader.next_point(entry));
+      EXPECT_EQ(entry.identifier, point->identifier) << "line " << point->line;
+      EXPECT_EQ(entry.a, point->a) << "line " << point->line;
+      EXPECT_EQ(entry.b, point->b) << "line " << point->line;
+    }
+    EXPECT_FALSE(reader.next_point(entry));
+  }
+}
+
+struct RunResult {
+  int status;
+  std::string out;
+  std::string err;
+};
+
+RunResult run(const std::vector<std::string>& arguments) {
+  std::ostringstream out, err;
+  const int status = run_mapdbpoints(arguments, posix_file_system(), out, err);
+  return {status, out.str(), err.str()};
+}
+
+TEST(Mapdbpoints, ExitStatusAndReport) {
+  TempDir dir;
+  dir.write("good.txt", kGood + "\r\n");
+  dir.write("bad.txt", "HEADER\r\n" + kGood + ",52\r\n\r\n");
+  const RunResult clean = run({"--geo", dir.file("good.txt")});
+  EXPECT_EQ(clean.status, 0);
+  EXPECT_EQ(clean.out,
+            "line 1: point 1 at 34.875, -118.125\n"
+            "1 line read, 1 point, 0 dropped, 0 warnings\n");
+  EXPECT_EQ(clean.err, "");
+
+  const RunResult warned = run({"--geo", "--format=csv", dir.file("bad.txt")});
+  EXPECT_EQ(warned.status, 1);
+  EXPECT_EQ(warned.out,
+            "line,status,identifier,first,second,message\n"
+            "1,dropped,,,,\"columns 1-5 hold \"\"HEADE\"\", not a five-digit identifier\"\n"
+            "2,point,1,34.875,-118.125,\n"
+            "2,warning,1,34.875,-118.125,a comma ends the line here: the rest of the line is "
+            "read as the next point line\n"
+            "2,point,52,0,0,\n"
+            "2,warning,52,0,0,\"the line ends at column 2: the fields after it are empty "
+            "(numbers 0, hemisphere S or W)\"\n"
+            "3,dropped,,,,empty line\n");
+  EXPECT_EQ(warned.err, "3 lines read, 2 points, 2 dropped, 3 warnings\n");
+
+  const RunResult sheet =
+      run({"--geo", "--sheet", "34.75,-118.125,34.875,-118", dir.file("good.txt")});
+  EXPECT_EQ(sheet.status, 0) << sheet.out;
+  // The standard sheet the dialogue would derive from map type 1 and that north-west corner.
+  EXPECT_EQ(run({"--sheet", "1:34,52,30,N,118,7,30,W", "--geo", dir.file("good.txt")}).status, 0);
+  EXPECT_EQ(run({"--geo", "--sheet", "1:34,37,30,N,118,7,30,W", dir.file("good.txt")}).status, 1);
+  const RunResult off_sheet = run({"--geo", "--sheet=0,0,1,1", dir.file("good.txt")});
+  EXPECT_EQ(off_sheet.status, 1);
+  EXPECT_NE(off_sheet.out.find("outside the sheet"), std::string::npos);
+
+  dir.write("utm.txt", "1,512345.25,5234567.89\r\n");
+  EXPECT_EQ(run({"--xy", dir.file("utm.txt")}).status, 1);
+  EXPECT_EQ(run({"--xy", "--tolerance", "0.5", dir.file("utm.txt")}).status, 0);
+
+  // A report that cannot be written is no success.
+  std::ostringstream broken, broken_err;
+  broken.setstate(std::ios::badbit);
+  EXPECT_EQ(
+      run_mapdbpoints({"--geo", dir.file("good.txt")}, posix_file_system(), broken, broken_err), 2);
+  EXPECT_NE(broken_err.str().find("could not be written"), std::string::npos);
+
+  const RunResult missing = run({"--xy", dir.file("none.txt")});
+  EXPECT_EQ(missing.status, 2);
+  EXPECT_NE(missing.err.find("File not found"), std::string::npos);
+  EXPECT_EQ(run({"--xy", dir.path()}).status, 2);
+}
+
+TEST(Mapdbpoints, UsageErrors) {
+  for (const std::vector<std::string>& arguments : std::vector<std::vector<std::string>>{
+           {},
+           {"pts.txt"},
+           {"--geo", "--xy", "pts.txt"},
+           {"--geo", "a", "b"},
+           {"--geo"},
+           {"--xy", "--tolerance", "-1", "pts.txt"},
+           {"--xy", "--tolerance"},
+           {"--geo", "--tolerance", "1", "pts.txt"},
+           {"--geo", "--sheet", "1,2,3", "pts.txt"},
+           {"--geo", "--sheet", "1,2,3,x", "pts.txt"},
+           {"--geo", "--sheet", "1,2,3,4,", "pts.txt"},
+           {"--geo", "--sheet", "1:34,52,31,N,118,7,30,W", "pts.txt"},  // off the grid
+           {"--geo", "--sheet", "5:34,52,30,N,118,7,30,W", "pts.txt"},
+           {"--geo", "--sheet", "1:34,52,30,N,118,7,30", "pts.txt"},
+           {"--xy", "--sheet", "1:34,52,30,N,118,7,30,W", "pts.txt"},
+           {"--xy", "--format", "json", "pts.txt"},
+           {"--xy", "--bogus", "pts.txt"},
+       }) {
+    SCOPED_TRACE(::testing::PrintToString(arguments));
+    const RunResult result = run(arguments);
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err.rfind("mapdbpoints: ", 0), 0u) << result.err;
+    EXPECT_NE(result.err.find("Usage: mapdbpoints"), std::string::npos);
+  }
+  EXPECT_EQ(run({"--help"}).status, 0);
+  EXPECT_EQ(run({"--help"}).out.rfind("Usage: mapdbpoints", 0), 0u);
+  EXPECT_EQ(run({"--version"}).out.rfind("mapdbpoints ", 0), 0u);
+}
+
+}  // namespace
+}  // namespace mapdb
