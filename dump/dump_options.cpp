@@ -2,6 +2,8 @@
 
 #include <cctype>
 
+#include "mapdb_version.h"
+
 namespace mapdb {
 namespace {
 
