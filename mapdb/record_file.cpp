@@ -16,7 +16,17 @@ namespace {
 // n x L - 1, at most 0xFFFFFFFF.
 constexpr std::uint64_t kByteRange = std::uint64_t{1} << 32;
 
+std::size_t write_behind_bytes = 256 * 1024;
+
 }  // namespace
+
+std::size_t record_write_behind() noexcept {
+  return write_behind_bytes;
+}
+
+void set_record_write_behind(std::size_t bytes) noexcept {
+  write_behind_bytes = bytes;
+}
 
 RecordFile::RecordFile(std::shared_ptr<File> file, std::size_t record_length, Channels& channels,
                        int channel)
@@ -95,7 +105,7 @@ RecordFile& open_record_file(Channels& channels, FileSystem& file_system, const 
   std::shared_ptr<File> file = File::open_record(file_system, name);
   std::unique_ptr<RecordFile> record_file;
   try {
-    file->set_write_behind(kRecordWriteBehind / record_length * record_length);
+    file->set_write_behind(record_write_behind() / record_length * record_length);
     record_file = std::make_unique<RecordFile>(std::move(file), record_length, channels, channel);
   } catch (const std::bad_alloc&) {
     raise_runtime_error(err::kOutOfMemory);

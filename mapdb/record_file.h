@@ -16,8 +16,10 @@ namespace mapdb {
 class File;
 class FileSystem;
 
-// How many bytes of records a record file gathers before it writes them.
-inline constexpr std::size_t kRecordWriteBehind = 256 * 1024;
+// How many bytes of records a record file opened from now on gathers before it writes them
+// (256 KiB unless a test asks for fewer, to meet many write-outs with few records).
+std::size_t record_write_behind() noexcept;
+void set_record_write_behind(std::size_t bytes) noexcept;
 
 class RecordFile : public Channel {
  public:
