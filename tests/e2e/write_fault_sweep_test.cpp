@@ -9,12 +9,16 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <random>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "geo/geographic_builder.h"
 #include "mapdb/file_real.h"
@@ -208,20 +212,21 @@ TEST_P(WriteFaultSweep, AFailedWriteOfGatheredRecordsIsReportedBeforeALaterBadLi
   expect_counts_what_is_stored(variant, full, bad);
 }
 
-// The real program under a file size limit: the writes beyond it fail with EFBIG.
-Outcome run_limited(const Variant& variant, rlim_t limit) {
-  TempDir dir;
-  dir.write("POINTS.TXT", point_file(variant));
-  dir.write("DIALOGUE", dialogue(variant, "POINTS.TXT"));
-  const std::string program = bin_dir() + "/" + variant.program;
-  // The transcript through a pipe: a file for it would be under the limit too. It is
-  // short enough for the pipe to hold all of it.
+// Starts a built program in `directory` with standard input from the file `input` there and
+// standard output into a pipe (returned in `output`), under a file size limit.
+pid_t start_program(const std::string& directory, const std::string& program,
+                    const std::vector<std::string>& arguments, const std::string& input,
+                    int& output, rlim_t limit = RLIM_INFINITY) {
+  const std::string path = bin_dir() + "/" + program;
+  std::vector<char*> argv{const_cast<char*>(path.c_str())};
+  for (const auto& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+  argv.push_back(nullptr);
   int out[2];
   if (::pipe(out) != 0) throw std::runtime_error("pipe");
   const pid_t pid = ::fork();
   if (pid < 0) throw std::runtime_error("fork");
   if (pid == 0) {
-    if (::chdir(dir.path().c_str()) != 0 || !std::freopen("DIALOGUE", "r", stdin) ||
+    if (::chdir(directory.c_str()) != 0 || !std::freopen(input.c_str(), "r", stdin) ||
         ::dup2(out[1], 1) < 0) {
       _exit(127);
     }
@@ -229,20 +234,38 @@ Outcome run_limited(const Variant& variant, rlim_t limit) {
     ::close(out[1]);
     const rlimit size{limit, limit};
     if (::setrlimit(RLIMIT_FSIZE, &size) != 0) _exit(127);
-    ::execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+    ::execv(path.c_str(), argv.data());
     _exit(127);
   }
   ::close(out[1]);
+  output = out[0];
+  return pid;
+}
+
+// Everything a program wrote to the pipe, and its exit status (-1 after a signal).
+int finish_program(pid_t pid, int output, std::string& text) {
+  char buffer[4096];
+  for (ssize_t got; (got = ::read(output, buffer, sizeof buffer)) > 0;) {
+    text.append(buffer, static_cast<std::size_t>(got));
+  }
+  ::close(output);
   int status = 0;
   ::waitpid(pid, &status, 0);
-  std::string output;
-  char buffer[4096];
-  for (ssize_t got; (got = ::read(out[0], buffer, sizeof buffer)) > 0;) {
-    output.append(buffer, static_cast<std::size_t>(got));
-  }
-  ::close(out[0]);
-  Outcome outcome{output, WIFEXITED(status) ? WEXITSTATUS(status) : -1, dir.read("DB.NDX"),
-                  dir.read("DB.LSF")};
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// The real program under a file size limit: the writes beyond it fail with EFBIG. The
+// transcript goes through a pipe: a file for it would be under the limit too.
+Outcome run_limited(const Variant& variant, rlim_t limit) {
+  TempDir dir;
+  dir.write("POINTS.TXT", point_file(variant));
+  dir.write("DIALOGUE", dialogue(variant, "POINTS.TXT"));
+  int output = -1;
+  const pid_t pid = start_program(dir.path(), variant.program, {}, "DIALOGUE", output, limit);
+  Outcome outcome;
+  outcome.exit_code = finish_program(pid, output, outcome.output);
+  outcome.index = dir.read("DB.NDX");
+  outcome.coordinates = dir.read("DB.LSF");
   return outcome;
 }
 
@@ -265,6 +288,51 @@ TEST_P(WriteFaultSweep, FileSizeLimitAtEveryRecordBoundaryKeepsTheHeaderTrue) {
     EXPECT_NE(outcome.output.find("\nDisk full in line "), std::string::npos);
     expect_counts_what_is_stored(variant, outcome, clean);
   }
+}
+
+// Killed at a random moment of a long conversion, after its first checkpoint: the data base
+// left behind is consistent and counts the points of its last checkpoint.
+TEST_P(WriteFaultSweep, KillDuringALongConversionLeavesAConsistentDataBase) {
+  const Variant& variant = kVariants[GetParam()];
+  TempDir dir;
+  {
+    std::string text;
+    for (int k = 1; k <= 2000000; ++k) {
+      text += variant.line(k % 100000 + 1);
+      text += "\r\n";
+    }
+    dir.write("POINTS.TXT", text);
+  }
+  dir.write("DIALOGUE", dialogue(variant, "POINTS.TXT"));
+  int output = -1;
+  const pid_t pid = start_program(dir.path(), variant.program, {}, "DIALOGUE", output);
+  // Until the header counts points: the first checkpoint is written.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  for (;;) {
+    std::string index;
+    try {
+      index = dir.read("DB.NDX");
+    } catch (const std::runtime_error&) {
+    }
+    if (index.size() >= 20 && index[3] != 0) break;
+    ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "no checkpoint was written";
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
+  }
+  std::mt19937 random(std::random_device{}());
+  std::this_thread::sleep_for(
+      std::chrono::microseconds(std::uniform_int_distribution<int>(0, 100000)(random)));
+  ::kill(pid, SIGKILL);
+  std::string transcript;
+  finish_program(pid, output, transcript);
+
+  dir.write("NOTHING", "");
+  int check_output = -1;
+  const pid_t check =
+      start_program(dir.path(), "mapdbdump", {"--check", "DB"}, "NOTHING", check_output);
+  std::string report;
+  EXPECT_EQ(finish_program(check, check_output, report), 0) << report;
+  EXPECT_NE(report.find("DB: consistent\n"), std::string::npos) << report;
+  EXPECT_EQ(report.find("point count 0,"), std::string::npos) << report;
 }
 
 INSTANTIATE_TEST_SUITE_P(Builders, WriteFaultSweep, ::testing::Values(0, 1), [](const auto& info) {
