@@ -160,9 +160,12 @@ std::optional<MapVariant> variant_from_lengths(const VariantEvidence& evidence) 
 class MapDatabaseReader::BlockFile {
  public:
   static constexpr std::size_t kBlock = 64 * 1024;
+  // The block starts small and grows to kBlock as the file proves longer: most data bases
+  // checked in a row (and every fuzz input) are small.
+  static constexpr std::size_t kFirstBlock = 4 * 1024;
 
   BlockFile(FileSystem& file_system, const std::string& name)
-      : name_(name), block_(std::make_unique_for_overwrite<std::uint8_t[]>(kBlock)) {
+      : name_(name), block_(std::make_unique_for_overwrite<std::uint8_t[]>(kFirstBlock)) {
     try {
       file_ = File::open_input(file_system, name_);
     } catch (const RuntimeError& e) {
@@ -216,10 +219,16 @@ class MapDatabaseReader::BlockFile {
       end_ -= begin_;
       begin_ = 0;
     }
-    if (end_ == kBlock) return true;
+    if (end_ == capacity_) {
+      if (capacity_ == kBlock) return true;
+      auto larger = std::make_unique_for_overwrite<std::uint8_t[]>(std::min(kBlock, 4 * capacity_));
+      std::memcpy(larger.get(), block_.get(), end_);
+      block_ = std::move(larger);
+      capacity_ = std::min(kBlock, 4 * capacity_);
+    }
     std::size_t got = 0;
     try {
-      got = file_->read(block_.get() + end_, kBlock - end_);
+      got = file_->read(block_.get() + end_, capacity_ - end_);
     } catch (const RuntimeError& e) {
       fail(e.number());
     }
@@ -240,6 +249,7 @@ class MapDatabaseReader::BlockFile {
   // Closed with the reader; nothing was written, so a failed close loses nothing.
   std::unique_ptr<File> file_;
   std::unique_ptr<std::uint8_t[]> block_;
+  std::size_t capacity_ = kFirstBlock;
   std::size_t begin_ = 0;
   std::size_t end_ = 0;
   std::uint64_t consumed_ = 0;
