@@ -118,7 +118,7 @@ void expect_counts_what_is_stored(const Variant& variant, const Outcome& run,
   EXPECT_EQ(run.index.substr(4, 4), clean.index.substr(4, 4));
 }
 
-class WriteFaultSweep : public ::testing::TestWithParam<int> {
+class BuilderRuns : public ::testing::Test {
  protected:
   void SetUp() override {
     // Small write-behind ranges, so a short run meets many write-outs and checkpoints.
@@ -150,6 +150,8 @@ class WriteFaultSweep : public ::testing::TestWithParam<int> {
 
   std::string old_dir_;
 };
+
+class WriteFaultSweep : public BuilderRuns, public ::testing::WithParamInterface<int> {};
 
 TEST_P(WriteFaultSweep, EveryWritePositionFailingKeepsTheHeaderTrue) {
   const Variant& variant = kVariants[GetParam()];
@@ -191,10 +193,9 @@ TEST_P(WriteFaultSweep, EveryWritePositionFailingKeepsTheHeaderTrue) {
   }
 }
 
-TEST_P(WriteFaultSweep, AFailedWriteOfGatheredRecordsIsReportedBeforeALaterBadLine) {
-  // geomapdb reports a bad point line and goes on; it has no later error of its own there.
-  if (GetParam() == 0) GTEST_SKIP();
-  const Variant& variant = kVariants[GetParam()];
+// geomapdb reports a bad point line and goes on: only xymapdb has a later error of its own.
+TEST_F(BuilderRuns, AFailedWriteOfGatheredRecordsIsReportedBeforeALaterBadLine) {
+  const Variant& variant = kVariants[1];
   set_record_write_behind(256 * 1024);  // every point waits until the end of the file
   // A point line with a number too large for a 4-byte real, after all the points.
   const std::string bad_line = "99,1E40,1\r\n";
