@@ -20,6 +20,7 @@
 #include "mapdb/file_real.h"
 #include "services/console.h"
 #include "services/console_face.h"
+#include "services/file.h"
 #include "services/file_system.h"
 #include "services/number_grammar.h"
 #include "services/services.h"
@@ -81,9 +82,7 @@ class PointFile {
 
   // The file opened for item reads, from its start.
   std::unique_ptr<TextInput> open() const {
-    const int fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) std::abort();
-    return std::make_unique<TextInput>(posix_file_system(), fd, path_);
+    return std::make_unique<TextInput>(File::open_input(posix_file_system(), path_));
   }
 
  private:

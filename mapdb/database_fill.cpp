@@ -5,6 +5,16 @@
 #include "services/services.h"
 
 namespace mapdb {
+namespace {
+
+// The counters advanced by that many points, each with one coordinate record.
+DatabaseCounters advanced(DatabaseCounters counters, std::uint64_t points) {
+  counters.point_count += static_cast<float>(points);
+  counters.last_coordinate_record += static_cast<float>(points);
+  return counters;
+}
+
+}  // namespace
 
 DatabaseFill::DatabaseFill(Services& services, MapVariant variant)
     : services_(services),
@@ -14,6 +24,9 @@ DatabaseFill::DatabaseFill(Services& services, MapVariant variant)
 void DatabaseFill::open(const DatabaseName& names) {
   if (database_.is_open()) finish();
   header_written_ = false;
+  pending_identifiers_.clear();
+  stored_identifier_.reset();
+  header_identifier_.reset();
   database_.open(names.index_file, names.coordinate_file);
 }
 
@@ -22,6 +35,10 @@ void DatabaseFill::start(const std::string& title, const CornerTable& corners) {
   corners_ = corners;
   counters_ = DatabaseCounters{};
   database_.write_header(counters_, title_, corners_);
+  // The first header goes to the files at once, in the order it was written.
+  database_.write_out();
+  stored_ = pending_from_ = counters_;
+  pending_identifiers_.clear();
   header_written_ = true;
 }
 
@@ -30,31 +47,89 @@ void DatabaseFill::append_point(double a, double b, float code, float identifier
   if (!(counters_.last_coordinate_record < kLastExactRecordNumber)) {
     raise_runtime_error(err::kOverflow);
   }
+  if (!database_.has_room_for_point()) checkpoint();
   const float record = counters_.last_coordinate_record + 1.0f;
   const float ordinal = counters_.point_count + 1.0f;
+  if (pending_identifiers_.empty()) pending_from_ = counters_;
   database_.write_coordinate_record(record, a, b);
   database_.write_index_record(ordinal, record, record, code, identifier, 0.0f);
+  pending_identifiers_.push_back(identifier);
   counters_.last_coordinate_record = record;
   counters_.point_count = ordinal;
 }
 
+std::optional<float> DatabaseFill::identifier_of(std::uint64_t ordinal) const {
+  const auto first = static_cast<std::uint64_t>(pending_from_.point_count) + 1;
+  if (ordinal >= first && ordinal - first < pending_identifiers_.size()) {
+    return pending_identifiers_[ordinal - first];
+  }
+  return stored_identifier_;  // the last point of an earlier write-out, if any
+}
+
+void DatabaseFill::write_out_points() {
+  PendingPoints points;
+  points.first_ordinal = static_cast<std::uint64_t>(pending_from_.point_count) + 1;
+  points.first_coordinate_record =
+      static_cast<std::uint64_t>(pending_from_.last_coordinate_record) + 1;
+  points.count = pending_identifiers_.size();
+  std::uint64_t stored = 0;
+  bool index_failed = false;
+  auto settle = [&] {
+    stored_ = advanced(pending_from_, stored);
+    // The index record buffer holds the last index record placed: that of the point whose
+    // index record failed, else that of the last point stored (before these, when none was).
+    const std::uint64_t last_placed = points.first_ordinal + stored - (index_failed ? 0 : 1);
+    header_identifier_ = identifier_of(last_placed);
+    if (stored > 0) stored_identifier_ = identifier_of(points.first_ordinal + stored - 1);
+    pending_from_ = stored_;
+    pending_identifiers_.clear();
+  };
+  try {
+    database_.write_out_points(points, stored, index_failed);
+  } catch (...) {
+    settle();
+    throw;
+  }
+  settle();
+}
+
+void DatabaseFill::checkpoint() {
+  if (!header_written_ || pending_identifiers_.empty()) return;
+  write_out_points();
+  database_.rewrite_index_header(stored_, header_identifier_);
+}
+
 void DatabaseFill::finish() {
+  checkpoint();
   database_.write_header(counters_, title_, corners_);
   database_.close();
   header_written_ = false;
 }
 
-void DatabaseFill::finish_after_failure() noexcept {
-  if (header_written_ && database_.is_open()) {
+std::optional<RuntimeError> DatabaseFill::finish_after_failure() noexcept {
+  std::optional<RuntimeError> first_failure;
+  if (header_written_) {
     try {
-      database_.write_header(counters_, title_, corners_);
+      if (!pending_identifiers_.empty()) write_out_points();
+    } catch (const RuntimeError& error) {
+      first_failure = error;
+    } catch (...) {
+    }
+    // Also after a full disk: it refuses new bytes, not these that exist already.
+    try {
+      database_.rewrite_index_header(stored_, header_identifier_);
     } catch (...) {
       // The first error is the one reported; the points written stay in the files.
     }
+    try {
+      database_.rewrite_title_and_corners(title_, corners_);
+    } catch (...) {
+    }
   }
   // Also an index file left open when its coordinate file could not be opened.
-  services_.channels.close_quietly({kIndexChannel, kCoordinateChannel});
+  database_.close_quietly();
   header_written_ = false;
+  return first_failure;
 }
 
 }  // namespace mapdb

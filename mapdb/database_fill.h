@@ -1,11 +1,17 @@
 #pragma once
 // The data base being filled by a run: the open MapDatabase with its counters, title and
-// corners; a point appended as its coordinate record and then its index record; the final
-// header; and the finishing of the data base on every way the run can end.
+// corners; a point appended as its coordinate record and then its index record; the records
+// gathered and written out together, each write-out followed by a header that counts the
+// points now on disk; the final header; and the finishing of the data base on every way the
+// run can end.
 
+#include <cstdint>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "mapdb/map_database.h"
+#include "services/runtime_error.h"
 
 namespace mapdb {
 
@@ -29,14 +35,25 @@ class DatabaseFill {
   void start(const std::string& title, const CornerTable& corners);
   // Writes one point: the coordinate record, then the index record; the counters advance
   // after both. 6 before anything is written when the record number would not stay exact.
+  // The records may wait in the files' gathered ranges; when those are full they are written
+  // out first, as checkpoint() does.
   void append_point(double a, double b, float code, float identifier);
+  // Writes out the records gathered since the last write-out, then the index header with the
+  // counts of the points now on disk, so that a run killed later leaves a data base whose
+  // header counts what is in it. Nothing when no point waits.
+  void checkpoint();
   // The final header with the counts, then the files closed (5 when no data base is open).
   void finish();
-  // The end after a failure: a data base whose first header is written gets the header with
-  // the current counts; its files are closed. Never raises.
-  void finish_after_failure() noexcept;
+  // The end after a failure: the gathered records are written out, and a data base whose
+  // first header is written gets the header with the counts of the points both of whose
+  // records are on disk, even when a full disk closed a channel; its files are closed. Never
+  // raises: the error of a record write that failed on the way is returned, to be reported
+  // in place of the failure that led here, since it would have come first had every record
+  // been written when asked.
+  std::optional<RuntimeError> finish_after_failure() noexcept;
 
   const DatabaseCounters& counters() const noexcept { return counters_; }
+
   // Lets a test start the counters near their limit.
   void set_counters(const DatabaseCounters& counters) noexcept { counters_ = counters; }
   const std::string& title() const noexcept { return title_; }
@@ -44,12 +61,25 @@ class DatabaseFill {
   bool header_written() const noexcept { return header_written_; }
 
  private:
+  // Writes out the pending points and settles the counts on disk, also when a write fails.
+  void write_out_points();
+  // The identifier of the point with that ordinal among those written since opening.
+  std::optional<float> identifier_of(std::uint64_t ordinal) const;
+
   Services& services_;
   MapDatabase database_;
   DatabaseCounters counters_;
   std::string title_;
   CornerTable corners_{};
   bool header_written_ = false;
+
+  // The points whose records wait to be written out, from the counters at their start.
+  DatabaseCounters pending_from_;
+  std::vector<float> pending_identifiers_;
+  // The counts on disk and the identifier the index record buffer would hold.
+  DatabaseCounters stored_;
+  std::optional<float> stored_identifier_;
+  std::optional<float> header_identifier_;
 };
 
 }  // namespace mapdb

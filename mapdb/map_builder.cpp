@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "mapdb/naming.h"
 #include "services/runtime_error.h"
@@ -22,7 +23,14 @@ void check_encodable(double value) {
 }
 
 MapBuilder::MapBuilder(Services& services, MapVariant variant)
-    : services_(services), fill_(services, variant) {}
+    : services_(services), fill_(services, variant) {
+  // The operator may leave the program waiting for good: what was written is on disk first.
+  services_.console.set_before_wait([this] { fill_.checkpoint(); });
+}
+
+MapBuilder::~MapBuilder() {
+  services_.console.set_before_wait({});
+}
 
 bool MapBuilder::open_named_database() {
   DatabaseName names;
@@ -51,7 +59,8 @@ void MapBuilder::run() {
   try {
     run_passes();
   } catch (...) {
-    fill_.finish_after_failure();
+    // A record write that fails on the way out was asked for before this failure happened.
+    if (std::optional<RuntimeError> earlier = fill_.finish_after_failure()) throw *earlier;
     throw;
   }
 }
@@ -83,6 +92,7 @@ void MapBuilder::convert_point_file() {
     if (!read_point(input, point)) continue;
     fill_.append_point(point.a, point.b, code, point.identifier);
   }
+  fill_.checkpoint();
   services_.channels.close_channels({kPointFileChannel});
 }
 

@@ -28,7 +28,7 @@ struct PointReading {
 class MapBuilder {
  public:
   MapBuilder(Services& services, MapVariant variant);
-  virtual ~MapBuilder() = default;
+  virtual ~MapBuilder();
   MapBuilder(const MapBuilder&) = delete;
   MapBuilder& operator=(const MapBuilder&) = delete;
 

@@ -3,19 +3,33 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <exception>
 #include <typeinfo>
+#include <vector>
 
 #include "mapdb/file_real.h"
 #include "mapdb/record_file.h"
 #include "services/channels.h"
+#include "services/file.h"
 #include "services/runtime_error.h"
 
 namespace mapdb {
 namespace {
 
 template <std::size_t N>
+void place(std::uint8_t* record, std::size_t offset, const std::array<std::uint8_t, N>& bytes) {
+  std::memcpy(record + offset, bytes.data(), N);
+}
+
+template <std::size_t N>
 void place(RecordFile& file, std::size_t offset, const std::array<std::uint8_t, N>& bytes) {
-  std::memcpy(file.buffer() + offset, bytes.data(), N);
+  place(file.buffer(), offset, bytes);
+}
+
+// The first record of that length a failed write did not store; 0 when none failed.
+std::uint64_t first_unstored_record(const File& file, std::size_t record_length) {
+  const std::uint64_t unstored = file.first_unstored();
+  return unstored == File::kNowhere ? 0 : unstored / record_length + 1;
 }
 
 // A planar value is a 4-byte real held in a double; one that a single cannot hold is as
@@ -44,9 +58,14 @@ bool MapDatabase::is_open() const noexcept {
 
 void MapDatabase::open(const std::string& index_name, const std::string& coordinate_name) {
   // When the coordinate file fails, the index file stays open until the program ends.
-  open_record_file(channels_, file_system_, index_name, kIndexChannel, kIndexRecordLength);
-  open_record_file(channels_, file_system_, coordinate_name, kCoordinateChannel,
-                   coordinate_record_length(variant_));
+  index_file_.reset();
+  coordinate_file_.reset();
+  index_file_ =
+      open_record_file(channels_, file_system_, index_name, kIndexChannel, kIndexRecordLength)
+          .file();
+  coordinate_file_ = open_record_file(channels_, file_system_, coordinate_name, kCoordinateChannel,
+                                      coordinate_record_length(variant_))
+                         .file();
 }
 
 RecordFile& MapDatabase::file(int channel) const {
@@ -58,16 +77,20 @@ RecordFile& MapDatabase::file(int channel) const {
 }
 
 void MapDatabase::place_pair(RecordFile& file, double a, double b) const {
+  place_pair(file.buffer(), a, b);
+}
+
+void MapDatabase::place_pair(std::uint8_t* record, double a, double b) const {
   if (variant_ == MapVariant::Geographic) {
     const FileReal8 first = encode_real8(a);
     const FileReal8 second = encode_real8(b);
-    place(file, 0, first);
-    place(file, 8, second);
+    place(record, 0, first);
+    place(record, 8, second);
   } else {
     const FileReal4 first = encode_real4(as_real4(a));
     const FileReal4 second = encode_real4(as_real4(b));
-    place(file, 0, first);
-    place(file, 4, second);
+    place(record, 0, first);
+    place(record, 4, second);
   }
 }
 
@@ -122,6 +145,95 @@ void MapDatabase::write_coordinate_record(float record, double a, double b) {
 
 void MapDatabase::close() {
   channels_.close_channels({kIndexChannel, kCoordinateChannel});
+  index_file_.reset();
+  coordinate_file_.reset();
+}
+
+void MapDatabase::write_out() {
+  file(kIndexChannel).flush();
+  file(kCoordinateChannel).flush();
+}
+
+bool MapDatabase::has_room_for_point() const {
+  return file(kIndexChannel).has_room() && file(kCoordinateChannel).has_room();
+}
+
+void MapDatabase::close_channel_on_full_disk(int channel, const File& closed) noexcept {
+  if (!closed.met_full_disk() || !channels_.is_open(channel)) return;
+  const auto* record_file = dynamic_cast<const RecordFile*>(&channels_.get(channel));
+  if (record_file != nullptr && record_file->file().get() == &closed) channels_.detach(channel);
+}
+
+void MapDatabase::write_out_points(const PendingPoints& points, std::uint64_t& stored,
+                                   bool& index_failed) {
+  stored = 0;
+  index_failed = false;
+  if (!index_file_ || !coordinate_file_) raise_runtime_error(err::kIllegalFunctionCall);
+  std::exception_ptr failure;
+  try {
+    coordinate_file_->flush();
+  } catch (const RuntimeError&) {
+    failure = std::current_exception();
+    close_channel_on_full_disk(kCoordinateChannel, *coordinate_file_);
+  }
+  std::uint64_t count = points.count;
+  if (const std::uint64_t bad =
+          first_unstored_record(*coordinate_file_, coordinate_record_length(variant_))) {
+    count = bad <= points.first_coordinate_record
+                ? 0
+                : std::min(count, bad - points.first_coordinate_record);
+  }
+  // Point k's index record is record k + 1: those of the stored points lie before this one.
+  const std::uint64_t first_index_record = points.first_ordinal + 1;
+  try {
+    index_file_->flush((first_index_record + count - 1) * kIndexRecordLength);
+  } catch (const RuntimeError&) {
+    // An index record asked for before the coordinate record that failed: its error is the
+    // first one.
+    failure = std::current_exception();
+    close_channel_on_full_disk(kIndexChannel, *index_file_);
+  }
+  if (const std::uint64_t bad = first_unstored_record(*index_file_, kIndexRecordLength)) {
+    const std::uint64_t fitting = bad <= first_index_record ? 0 : bad - first_index_record;
+    if (fitting < count) {
+      count = fitting;
+      index_failed = true;
+    }
+  }
+  stored = count;
+  if (failure) std::rethrow_exception(failure);
+}
+
+void MapDatabase::rewrite_index_header(const DatabaseCounters& counters,
+                                       std::optional<float> identifier) {
+  if (!index_file_) raise_runtime_error(err::kIllegalFunctionCall);
+  std::array<std::uint8_t, kIndexRecordLength> record{};
+  place(record.data(), 0, encode_real4(counters.point_count));
+  place(record.data(), 4, encode_real4(counters.header_record_count));
+  place(record.data(), 8, encode_real4(counters.last_coordinate_record));
+  if (identifier) place(record.data(), 12, encode_real4(*identifier));
+  index_file_->write_at(record.data(), record.size(), 0);
+  index_file_->flush();
+}
+
+void MapDatabase::rewrite_title_and_corners(const std::string& title, const CornerTable& corners) {
+  if (!coordinate_file_) raise_runtime_error(err::kIllegalFunctionCall);
+  const std::size_t length = coordinate_record_length(variant_);
+  std::vector<std::uint8_t> records(5 * length, static_cast<std::uint8_t>(' '));
+  std::memcpy(records.data(), title.data(), std::min(title.size(), length));
+  for (std::size_t row = 0; row < corners.size(); ++row) {
+    place_pair(records.data() + (row + 1) * length, corners[row].first, corners[row].second);
+  }
+  coordinate_file_->write_at(records.data(), records.size(), 0);
+  coordinate_file_->flush();
+}
+
+void MapDatabase::close_quietly() noexcept {
+  channels_.close_quietly({kIndexChannel, kCoordinateChannel});
+  if (index_file_) index_file_->close_quietly();
+  if (coordinate_file_) coordinate_file_->close_quietly();
+  index_file_.reset();
+  coordinate_file_.reset();
 }
 
 }  // namespace mapdb

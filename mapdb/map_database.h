@@ -4,12 +4,16 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 
 namespace mapdb {
 
 class Channels;
+class File;
 class FileSystem;
 class RecordFile;
 
@@ -33,6 +37,14 @@ struct DatabaseCounters {
 // (X, Y), each a 4-byte real held here exactly as a double.
 using CornerTable = std::array<std::pair<double, double>, 4>;
 
+// Points whose records wait, gathered, to be written out together: `count` points from the
+// point with that ordinal, whose coordinate records start at that record number.
+struct PendingPoints {
+  std::uint64_t first_ordinal = 1;
+  std::uint64_t first_coordinate_record = 6;
+  std::uint64_t count = 0;
+};
+
 class MapDatabase {
  public:
   MapDatabase(Channels& channels, FileSystem& file_system, MapVariant variant);
@@ -52,14 +64,40 @@ class MapDatabase {
   // Closes channels 2 and 3, flushing them to stable storage.
   void close();
 
+  // Writes out what both files have gathered, the index file first (the header's order).
+  void write_out();
+  // Whether one more point's records fit into what the files gather without a write.
+  bool has_room_for_point() const;
+  // Writes out the records of the pending points: the coordinate records first, then the index
+  // records of the points whose coordinate records were stored, so that an index record never
+  // names a coordinate record that is not there. `stored` is set to how many of the points
+  // have both their records in the files, also when a write fails; the error raised is that
+  // of the first record, in the order the records were asked for, that was not stored.
+  // `index_failed` tells whether an index record was that record.
+  void write_out_points(const PendingPoints& points, std::uint64_t& stored, bool& index_failed);
+  // Index record 1 with the counters, written through the file itself, so also after a full
+  // disk closed its channel. Bytes 13 to 20: the identifier of the last point placed, then
+  // four zero bytes, or eight zero bytes when no point was placed since opening.
+  void rewrite_index_header(const DatabaseCounters& counters, std::optional<float> identifier);
+  // The title and corner records, written through the file itself.
+  void rewrite_title_and_corners(const std::string& title, const CornerTable& corners);
+  // Closes both files without raising; their channels too.
+  void close_quietly() noexcept;
+
  private:
   // The open record file on the channel; 5 when the data base was never opened.
   RecordFile& file(int channel) const;
   void place_pair(RecordFile& file, double a, double b) const;
+  void place_pair(std::uint8_t* record, double a, double b) const;
+  // A full disk met by the file closes its channel, as a record write does.
+  void close_channel_on_full_disk(int channel, const File& file) noexcept;
 
   Channels& channels_;
   FileSystem& file_system_;
   MapVariant variant_;
+  // The files of the open data base, kept beyond their channels for the last header.
+  std::shared_ptr<File> index_file_;
+  std::shared_ptr<File> coordinate_file_;
 };
 
 }  // namespace mapdb

@@ -9,9 +9,9 @@
 #include <utility>
 #include <vector>
 
+#include "services/file.h"
 #include "services/file_system.h"
 #include "services/runtime_error.h"
-#include "services/system_errors.h"
 
 namespace mapdb {
 namespace {
@@ -160,16 +160,18 @@ std::optional<MapVariant> variant_from_lengths(const VariantEvidence& evidence) 
 class MapDatabaseReader::BlockFile {
  public:
   static constexpr std::size_t kBlock = 64 * 1024;
+  // The block starts small and grows to kBlock as the file proves longer: most data bases
+  // checked in a row (and every fuzz input) are small.
+  static constexpr std::size_t kFirstBlock = 4 * 1024;
 
   BlockFile(FileSystem& file_system, const std::string& name)
-      : file_system_(file_system), name_(name), block_(kBlock) {
+      : name_(name), block_(std::make_unique_for_overwrite<std::uint8_t[]>(kFirstBlock)) {
     try {
-      fd_ = open_for_input(file_system_, name_);
+      file_ = File::open_input(file_system, name_);
     } catch (const RuntimeError& e) {
       fail(e.number());
     }
   }
-  ~BlockFile() { close_quietly(); }
   BlockFile(const BlockFile&) = delete;
   BlockFile& operator=(const BlockFile&) = delete;
 
@@ -179,7 +181,7 @@ class MapDatabaseReader::BlockFile {
     while (got < n) {
       if (begin_ == end_ && !fill()) break;
       const std::size_t part = std::min(n - got, end_ - begin_);
-      std::memcpy(out + got, block_.data() + begin_, part);
+      std::memcpy(out + got, block_.get() + begin_, part);
       begin_ += part;
       got += part;
     }
@@ -192,7 +194,7 @@ class MapDatabaseReader::BlockFile {
     n = std::min(n, kBlock);
     while (end_ - begin_ < n && fill()) {
     }
-    return {reinterpret_cast<const char*>(block_.data() + begin_), std::min(n, end_ - begin_)};
+    return {reinterpret_cast<const char*>(block_.get() + begin_), std::min(n, end_ - begin_)};
   }
 
   // Reads to the end; the length of the whole file.
@@ -213,16 +215,22 @@ class MapDatabaseReader::BlockFile {
   bool fill() {
     if (at_end_) return false;
     if (begin_ > 0) {
-      std::memmove(block_.data(), block_.data() + begin_, end_ - begin_);
+      std::memmove(block_.get(), block_.get() + begin_, end_ - begin_);
       end_ -= begin_;
       begin_ = 0;
     }
-    if (end_ == block_.size()) return true;
+    if (end_ == capacity_) {
+      if (capacity_ == kBlock) return true;
+      auto larger = std::make_unique_for_overwrite<std::uint8_t[]>(std::min(kBlock, 4 * capacity_));
+      std::memcpy(larger.get(), block_.get(), end_);
+      block_ = std::move(larger);
+      capacity_ = std::min(kBlock, 4 * capacity_);
+    }
     std::size_t got = 0;
     try {
-      got = file_system_.read(fd_, block_.data() + end_, block_.size() - end_);
-    } catch (const OsError& e) {
-      fail(error_number_for(FileOperation::Read, e.code, name_, file_system_));
+      got = file_->read(block_.get() + end_, capacity_ - end_);
+    } catch (const RuntimeError& e) {
+      fail(e.number());
     }
     if (got == 0) {
       at_end_ = true;
@@ -237,15 +245,11 @@ class MapDatabaseReader::BlockFile {
                             name_ + ": " + std::string(error_message(number)), number);
   }
 
-  void close_quietly() noexcept {
-    // Nothing was written: a failed close loses nothing.
-    if (fd_ >= 0) mapdb::close_quietly(file_system_, std::exchange(fd_, -1));
-  }
-
-  FileSystem& file_system_;
   std::string name_;
-  int fd_ = -1;
-  std::vector<std::uint8_t> block_;
+  // Closed with the reader; nothing was written, so a failed close loses nothing.
+  std::unique_ptr<File> file_;
+  std::unique_ptr<std::uint8_t[]> block_;
+  std::size_t capacity_ = kFirstBlock;
   std::size_t begin_ = 0;
   std::size_t end_ = 0;
   std::uint64_t consumed_ = 0;

@@ -1,9 +1,11 @@
 #pragma once
 // Random-access files of fixed-length records under a channel number, each with one record
-// buffer that starts as zero bytes and keeps its bytes between writes.
+// buffer that starts as zero bytes and keeps its bytes between writes. Records written at
+// consecutive positions are gathered and go to the file together (see File).
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -11,34 +13,50 @@
 
 namespace mapdb {
 
+class File;
 class FileSystem;
+
+// How many bytes of records a record file opened from now on gathers before it writes them
+// (256 KiB unless a test asks for fewer, to meet many write-outs with few records).
+std::size_t record_write_behind() noexcept;
+void set_record_write_behind(std::size_t bytes) noexcept;
 
 class RecordFile : public Channel {
  public:
-  RecordFile(FileSystem& file_system, int fd, std::string name, std::size_t record_length,
-             Channels& channels, int channel);
+  RecordFile(std::shared_ptr<File> file, std::size_t record_length, Channels& channels,
+             int channel);
   ~RecordFile() override;
 
   std::uint8_t* buffer() noexcept { return buffer_.data(); }
   std::size_t record_length() const noexcept { return buffer_.size(); }
+  // The file underneath, which outlives the channel when a full disk closes it.
+  const std::shared_ptr<File>& file() const noexcept { return file_; }
 
-  // One positioned write of the whole buffer as record n, at (n - 1) x record length. 63 for
-  // n below 1 or a byte position beyond 32 bits; a full disk closes the channel, then 61; a
-  // refused write 70 or 75. A short write is retried for the rest.
+  // The whole buffer as record n, at (n - 1) x record length. 63 for n below 1 or a byte
+  // position beyond 32 bits; a full disk closes the channel, then 61; a refused write 70 or
+  // 75. The record may wait in the file's gathered range until a flush.
   void write_record(std::int64_t n);
+  // Whether one more record after the last one written fits without a flush.
+  bool has_room() const noexcept;
+  // Writes the gathered records numbered below `before` (all when 0) and drops the rest;
+  // the errors of write_record. After a failure, first_unstored_record() tells which record
+  // the file did not take.
+  void flush(std::int64_t before = 0);
+  // The first record a failed write did not store in full; 0 when none failed.
+  std::int64_t first_unstored_record() const noexcept;
 
-  // Flushes the data to stable storage and closes, with the results checked (57, or 61).
+  // Writes what is gathered, flushes the data to stable storage and closes, with the results
+  // checked (57, or 61).
   void close() override;
   void close_quietly() noexcept override;
 
  private:
-  // A full disk: closes the file and frees its channel (which destroys this record file),
-  // then raises 61.
-  [[noreturn]] void close_for_disk_full();
+  // Runs a write; a full disk closes the channel (which destroys this record file) on its
+  // way to the caller.
+  template <typename Write>
+  void closing_on_full_disk(Write write);
 
-  FileSystem& file_system_;
-  int fd_;
-  std::string name_;
+  std::shared_ptr<File> file_;
   std::vector<std::uint8_t> buffer_;
   Channels& channels_;
   int channel_;

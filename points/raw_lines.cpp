@@ -1,28 +1,17 @@
 #include "points/raw_lines.h"
 
-#include "services/file_system.h"
-#include "services/runtime_error.h"
-#include "services/system_errors.h"
+#include "services/file.h"
 
 namespace mapdb {
 
 RawLines::RawLines(FileSystem& file_system, const std::string& name)
-    : file_system_(file_system), name_(name), block_(64 * 1024) {
-  fd_ = open_for_input(file_system_, name_);
-}
+    : file_(File::open_input(file_system, name)), block_(64 * 1024) {}
 
-RawLines::~RawLines() {
-  close_quietly(file_system_, fd_);
-}
+RawLines::~RawLines() = default;
 
 bool RawLines::fill() {
   block_pos_ = 0;
-  block_len_ = 0;
-  try {
-    block_len_ = file_system_.read(fd_, block_.data(), block_.size());
-  } catch (const OsError& e) {
-    raise_runtime_error(error_number_for(FileOperation::Read, e.code, name_, file_system_));
-  }
+  block_len_ = file_->read(block_.data(), block_.size());
   return block_len_ > 0;
 }
 

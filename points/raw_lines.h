@@ -3,11 +3,13 @@
 // that every item can be tied to the line where it starts and to the bytes it took.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace mapdb {
 
+class File;
 class FileSystem;
 
 class RawLines {
@@ -29,9 +31,7 @@ class RawLines {
  private:
   bool fill();
 
-  FileSystem& file_system_;
-  std::string name_;
-  int fd_ = -1;
+  std::unique_ptr<File> file_;
   std::vector<char> block_;
   std::size_t block_pos_ = 0;
   std::size_t block_len_ = 0;

@@ -103,6 +103,7 @@ void Console::clear_screen() {
 }
 
 std::string Console::wait_key() {
+  before_wait();
   if (face_.line_mode()) {
     // One whole input line is the key; an empty line is Enter.
     const std::optional<std::string> line = face_.read_line();

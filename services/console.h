@@ -62,6 +62,12 @@ class Console {
   std::string line_entry();
 
   void flush() { face_.flush(screen_); }
+  // Runs before every wait for the operator (a key, a reply line), so that nothing the program
+  // holds back waits with it.
+  void set_before_wait(std::function<void()> listener) { before_wait_ = std::move(listener); }
+  void before_wait() {
+    if (before_wait_) before_wait_();
+  }
 
   bool key_labels_on() const noexcept { return key_labels_on_; }
   int width() const noexcept { return width_; }
@@ -74,6 +80,7 @@ class Console {
   ScreenModel screen_;
   bool key_labels_on_ = false;
   int width_ = kScreenColumns;
+  std::function<void()> before_wait_;
 };
 
 // The integer text: a blank or a minus sign, then the digits.

@@ -48,8 +48,4 @@ FileSystem& posix_file_system();
 // was written that a failed close could lose.
 void close_quietly(FileSystem& file_system, int fd) noexcept;
 
-// Opens a file to be read: its descriptor, or the run-time error for the refusal (53, 76,
-// 64, 70 or 75), and 75 for a directory.
-int open_for_input(FileSystem& file_system, const std::string& name);
-
 }  // namespace mapdb

@@ -239,6 +239,7 @@ std::string line_mode_entry(Console& console) {
 }  // namespace
 
 std::string Console::line_entry() {
+  before_wait();
   if (face_.line_mode()) return line_mode_entry(*this);
   return LineEditor(*this).run();
 }

@@ -26,6 +26,9 @@ void install_stop_handlers() {
   install(SIGTERM, note_signal);
   install(SIGHUP, note_signal);
   install(SIGPIPE, SIG_IGN);
+  // Over the file size limit a write fails with EFBIG (a full disk) instead of killing the
+  // program before it can write the header that counts what is on disk.
+  install(SIGXFSZ, SIG_IGN);
 }
 
 void restore_default_handlers() {
@@ -33,6 +36,7 @@ void restore_default_handlers() {
   install(SIGTERM, SIG_DFL);
   install(SIGHUP, SIG_DFL);
   install(SIGPIPE, SIG_DFL);
+  install(SIGXFSZ, SIG_DFL);
 }
 
 int pending_stop_signal() noexcept {

@@ -8,10 +8,9 @@
 #include <variant>
 #include <vector>
 
-#include "services/file_system.h"
+#include "services/file.h"
 #include "services/number_grammar.h"
 #include "services/runtime_error.h"
-#include "services/system_errors.h"
 
 namespace mapdb {
 namespace {
@@ -44,8 +43,8 @@ std::string_view file_text_item(std::string_view collected) {
 
 }  // namespace
 
-TextInput::TextInput(FileSystem& file_system, int fd, std::string name)
-    : file_system_(file_system), fd_(fd), name_(std::move(name)), block_(kBlockSize) {}
+TextInput::TextInput(std::unique_ptr<File> file)
+    : file_(std::move(file)), block_(std::make_unique_for_overwrite<char[]>(kBlockSize)) {}
 
 TextInput::~TextInput() {
   close_quietly();
@@ -55,11 +54,7 @@ bool TextInput::fill_block() {
   block_start_ += block_len_;
   block_pos_ = 0;
   block_len_ = 0;
-  try {
-    block_len_ = file_system_.read(fd_, block_.data(), block_.size());
-  } catch (const OsError& e) {
-    raise_runtime_error(error_number_for(FileOperation::Read, e.code, name_, file_system_));
-  }
+  block_len_ = file_->read(block_.get(), kBlockSize);
   return block_len_ > 0;
 }
 
@@ -127,9 +122,9 @@ void TextInput::collect_item(ItemKind kind) {
       } else {
         if (c != 0) scratch_.push_back(static_cast<char>(c));  // NUL bytes are dropped
         // The ordinary characters that follow in the block are taken in one go.
-        const char* from = block_.data() + block_pos_;
+        const char* from = block_.get() + block_pos_;
         const char* to = from;
-        const char* end = block_.data() + block_len_;
+        const char* end = block_.get() + block_len_;
         while (to < end) {
           const char ch = *to;
           if (ch == ',' || ch == '\r' || ch == '\n' || ch == 0 || ch == kCtrlZ ||
@@ -207,31 +202,22 @@ std::uint64_t TextInput::offset() const noexcept {
 }
 
 void TextInput::close() {
-  if (fd_ < 0) return;
-  const int fd = std::exchange(fd_, -1);
-  try {
-    file_system_.close(fd);
-  } catch (const OsError& e) {
-    raise_runtime_error(error_number_for(FileOperation::Close, e.code, name_, file_system_));
-  }
+  file_->close();
 }
 
 void TextInput::close_quietly() noexcept {
-  if (fd_ < 0) return;
-  const int fd = std::exchange(fd_, -1);
   // The program is ending after a failure; a file read from has nothing to lose.
-  mapdb::close_quietly(file_system_, fd);
+  file_->close_quietly();
 }
 
 void open_text_input(Channels& channels, FileSystem& file_system, const std::string& name,
                      int channel) {
   channels.check_open(channel, name);
-  const int fd = open_for_input(file_system, name);
+  std::unique_ptr<File> file = File::open_input(file_system, name);
   std::unique_ptr<TextInput> input;
   try {
-    input = std::make_unique<TextInput>(file_system, fd, name);
+    input = std::make_unique<TextInput>(std::move(file));
   } catch (const std::bad_alloc&) {
-    close_quietly(file_system, fd);
     raise_runtime_error(err::kOutOfMemory);  // no room for the file's block
   }
   channels.attach(channel, std::move(input));

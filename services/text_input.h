@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -11,13 +12,14 @@
 
 namespace mapdb {
 
+class File;
 class FileSystem;
 
 class TextInput : public Channel {
  public:
   static constexpr std::size_t kBlockSize = 64 * 1024;
 
-  TextInput(FileSystem& file_system, int fd, std::string name);
+  explicit TextInput(std::unique_ptr<File> file);
   ~TextInput() override;
 
   // Reads one item of each kind of the form, in order, into `values` (resized to fit).
@@ -41,10 +43,9 @@ class TextInput : public Channel {
   // Collects the next item's characters into scratch_ and consumes its terminator.
   void collect_item(ItemKind kind);
 
-  FileSystem& file_system_;
-  int fd_;
-  std::string name_;
-  std::vector<char> block_;
+  std::unique_ptr<File> file_;
+  // Not zero-filled: only the bytes a read stored are ever looked at.
+  std::unique_ptr<char[]> block_;
   std::size_t block_pos_ = 0;
   std::size_t block_len_ = 0;
   std::uint64_t block_start_ = 0;  // the file offset of block_[0]

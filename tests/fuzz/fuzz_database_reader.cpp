@@ -19,6 +19,7 @@
 #include "dump/dump_run.h"
 #include "mapdb/map_database_reader.h"
 #include "services/file_system.h"
+#include "tests/support/memory_file_system.h"
 
 namespace {
 
@@ -28,37 +29,15 @@ void check(bool condition) {
   if (!condition) std::abort();
 }
 
-// One scratch directory for the whole run, its two files rewritten for every input.
-std::string scratch_directory;
-
-void remove_scratch() {
-  for (const char* suffix : {"/db.NDX", "/db.LSF"}) ::unlink((scratch_directory + suffix).c_str());
-  ::rmdir(scratch_directory.c_str());
-}
-
-const std::string& scratch() {
-  if (scratch_directory.empty()) {
-    char pattern[] = "/tmp/fuzz-database-reader-XXXXXX";
-    check(::mkdtemp(pattern) != nullptr);
-    scratch_directory = pattern;
-    std::atexit(remove_scratch);
-  }
-  return scratch_directory;
-}
-
-void write_file(const std::string& name, const std::uint8_t* data, std::size_t size) {
-  FILE* file = std::fopen(name.c_str(), "wb");
-  check(file != nullptr);
-  check(size == 0 || std::fwrite(data, 1, size, file) == size);
-  check(std::fclose(file) == 0);
-}
+// One file system for the whole run: the two files live in memory.
+testing::MemoryFileSystem files;
 
 void read_all(const std::string& name, std::optional<MapVariant> variant, std::size_t index_size,
               std::size_t coordinate_size) {
   std::uint64_t problems = 0;
   bool missing = false;
   try {
-    MapDatabaseReader reader(posix_file_system(), name + ".NDX", name + ".LSF", variant,
+    MapDatabaseReader reader(files, name + ".NDX", name + ".LSF", variant,
                              [&](const Finding& finding) {
                                if (finding.kind != FindingKind::LeftOver) ++problems;
                                if (finding.kind == FindingKind::Missing) missing = true;
@@ -96,9 +75,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::uint8_t mode = data[0];
   const std::size_t rest = size - 3;
   const std::size_t index_size = (data[1] | (std::size_t{data[2]} << 8)) % (rest + 1);
-  const std::string name = scratch() + "/db";
-  write_file(name + ".NDX", data + 3, index_size);
-  write_file(name + ".LSF", data + 3 + index_size, rest - index_size);
+  const std::string name = "db";
+  const char* bytes = reinterpret_cast<const char*>(data) + 3;
+  files.put(name + ".NDX", std::string_view(bytes, index_size));
+  files.put(name + ".LSF", std::string_view(bytes + index_size, rest - index_size));
 
   static const std::optional<MapVariant> kVariants[3] = {std::nullopt, MapVariant::Geographic,
                                                          MapVariant::Planar};
@@ -112,7 +92,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (variant) arguments.push_back(*variant == MapVariant::Geographic ? "--geo" : "--xy");
   std::ostringstream out;
   std::ostringstream err;
-  const int status = run_mapdbdump(arguments, posix_file_system(), out, err);
+  const int status = run_mapdbdump(arguments, files, out, err);
   check(status >= 0 && status <= 2);
   check(status == 0 || !err.str().empty() || arguments[0] == std::string("--check"));
   // Only numbers and names in the rows: none may be a NaN or an infinity.

@@ -1,29 +1,27 @@
 // Arbitrary bytes as a text file, read item by item to its end in one of a few forms: no
 // crash, no hang, and no error but Overflow, Type mismatch or Input past end of file.
 
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "services/channels.h"
-#include "services/file_system.h"
 #include "services/item_kind.h"
 #include "services/runtime_error.h"
 #include "services/text_input.h"
-#include "tests/fuzz/scratch_file.h"
+#include "tests/support/memory_file_system.h"
 
 namespace {
 
 using mapdb::EntryForm;
 using mapdb::ItemKind;
 
-using mapdb::fuzzing::check;
-using mapdb::fuzzing::write_file;
+void check(bool condition) {
+  if (!condition) std::abort();
+}
 
 const std::vector<EntryForm> kForms{
     {ItemKind::Text},
@@ -39,11 +37,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size == 0) return 0;
   const EntryForm& form = kForms[data[0] % kForms.size()];
   const bool test_end_first = (data[0] & 0x80) != 0;
-  const std::string& name = fuzzing::scratch_file("/tmp/fuzz-item-reads-XXXXXX");
-  write_file(name, data + 1, size - 1);
-
-  Channels channels;
-  open_text_input(channels, posix_file_system(), name, 1);
+  // One file system and one channel table for the whole run: the files live in memory.
+  static testing::MemoryFileSystem files;
+  static Channels channels;
+  files.put("POINTS", std::string_view(reinterpret_cast<const char*>(data) + 1, size - 1));
+  open_text_input(channels, files, "POINTS", 1);
   TextInput& input = text_input_on(channels, 1);
   std::vector<ItemValue> values;
   // Every item read takes at least one byte, so this ends after at most `size` reads.

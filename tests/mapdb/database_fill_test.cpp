@@ -49,14 +49,18 @@ TEST_F(Fill, FailureAfterTheFirstHeaderWritesTheCountsOfCompletePoints) {
   fill.open(names);
   fill.start("TITLE   ", CornerTable{});
   fill.append_point(1, 2, 3, 7);
-  // The index record of the second point fails: only the first point counts.
-  files.fail(FsCall::WriteAt, EIO, 2);
-  EXPECT_EQ(error_of([&] { fill.append_point(1, 2, 3, 9); }), 57);
-  fill.finish_after_failure();
+  fill.append_point(1, 2, 3, 9);
+  // The coordinate records go out first, then the index records in one write that stores
+  // the first point's record and fails on the second: only the first point counts, and the
+  // header carries the identifier of the record that failed, as the record buffer did.
+  files.short_write(20, 2);
+  files.fail(FsCall::WriteAt, EIO, 3);
+  EXPECT_EQ(error_of([&] { fill.checkpoint(); }), 57);
+  EXPECT_FALSE(fill.finish_after_failure());
   EXPECT_FALSE(services.channels.is_open(2));
   EXPECT_FALSE(services.channels.is_open(3));
-  EXPECT_EQ(record_hex(dir.read("DB.NDX"), 20, 1).substr(0, 35),
-            "00 00 00 81 00 00 20 83 00 00 40 83");
+  EXPECT_EQ(record_hex(dir.read("DB.NDX"), 20, 1),
+            "00 00 00 81 00 00 20 83 00 00 40 83 00 00 10 84 00 00 00 00");
 }
 
 TEST_F(Fill, FailureBeforeTheFirstHeaderClosesWithoutWriting) {

@@ -69,15 +69,16 @@ TEST_F(MapDatabases, NewGeographicDataBaseWithoutPoints) {
 TEST_F(MapDatabases, HeaderWritesIndexRecordThenCoordinateRecordsInOrder) {
   MapDatabase database = open(MapVariant::Planar);
   database.write_header({0, 5, 5}, "XY MAP  ", kPlane);
+  // The records are gathered per file and written out in the header's order.
+  EXPECT_TRUE(files.writes().empty());
+  database.write_out();
   const auto& writes = files.writes();
-  ASSERT_EQ(writes.size(), 6u);
+  ASSERT_EQ(writes.size(), 2u);
   EXPECT_EQ(writes[0].offset, 0u);
   EXPECT_EQ(writes[0].size, 20u);
-  for (std::size_t i = 1; i < 6; ++i) {
-    EXPECT_NE(writes[i].fd, writes[0].fd);
-    EXPECT_EQ(writes[i].offset, (i - 1) * 8);
-    EXPECT_EQ(writes[i].size, 8u);
-  }
+  EXPECT_NE(writes[1].fd, writes[0].fd);
+  EXPECT_EQ(writes[1].offset, 0u);
+  EXPECT_EQ(writes[1].size, 5 * 8u);
 }
 
 TEST_F(MapDatabases, PlanarDataBaseWithTwoPoints) {
@@ -212,7 +213,10 @@ TEST_F(MapDatabases, IndexRecordNumberIsComputedAsA4ByteReal) {
   // 2^24 + 1 is not a 4-byte real: the record is 2^24. A write that stores nothing shows
   // where it was aimed without growing the file.
   files.short_write(0);
-  EXPECT_EQ(error_of([&] { database.write_index_record(16777216.0f, 6, 6, 1, 1, 0); }),
+  EXPECT_EQ(error_of([&] {
+              database.write_index_record(16777216.0f, 6, 6, 1, 1, 0);
+              database.write_out();
+            }),
             err::kDiskFull);
   ASSERT_EQ(files.writes().size(), 1u);
   EXPECT_EQ(files.writes()[0].offset, (16777216ull - 1) * 20);

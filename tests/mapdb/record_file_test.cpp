@@ -45,11 +45,12 @@ TEST_F(RecordFiles, MissingFileIsCreatedAndRecordsLandAtTheirPlace) {
   file.write_record(2);
   file.buffer()[19] = 0x22;
   file.write_record(1);
+  file.flush();
 
   const std::string record1 = "\x11" + std::string(18, '\0') + "\x22";
   const std::string record2 = "\x11" + std::string(19, '\0');
   EXPECT_EQ(dir.read("NEW.NDX"), record1 + record2);
-  // One positioned write of exactly one record each.
+  // Record 1 does not continue record 2: record 2 was written out before it was taken.
   ASSERT_EQ(files.writes().size(), 2u);
   EXPECT_EQ(files.writes()[0].offset, 20u);
   EXPECT_EQ(files.writes()[0].size, 20u);
@@ -62,13 +63,16 @@ TEST_F(RecordFiles, ExistingFileKeepsItsLengthAndOtherRecords) {
   dir.write("OLD.LSF", old);
   RecordFile& file = open("OLD.LSF", 16);
   file.write_record(2);
+  file.flush();
   EXPECT_EQ(dir.read("OLD.LSF"), std::string(16, 'A') + std::string(16, '\0') + old.substr(32));
 }
 
 TEST_F(RecordFiles, FileMadeBetweenTheOpenAndTheCreateIsOpenedAsItIs) {
   dir.write("RACE.NDX", "abc");
   files.fail(FsCall::Open, ENOENT, 1, OpenMode::ReadWrite);
-  open("RACE.NDX").write_record(2);
+  RecordFile& file = open("RACE.NDX");
+  file.write_record(2);
+  file.flush();
   EXPECT_EQ(dir.read("RACE.NDX"), "abc" + std::string(37, '\0'));
 }
 
@@ -78,6 +82,7 @@ TEST_F(RecordFiles, ShortWriteIsRetriedForTheRest) {
   file.buffer()[19] = 0x42;
   files.short_write(5);
   file.write_record(1);
+  file.flush();
   ASSERT_EQ(files.writes().size(), 2u);
   EXPECT_EQ(files.writes()[0].offset, 0u);
   EXPECT_EQ(files.writes()[0].size, 5u);
@@ -106,7 +111,11 @@ TEST_F(RecordFiles, FullDiskClosesTheChannelThenRaises61) {
     SCOPED_TRACE(c.what);
     RecordFile& file = open("FULL.NDX");
     c.fault(files);
-    EXPECT_EQ(error_of([&] { file.write_record(1); }), err::kDiskFull);
+    EXPECT_EQ(error_of([&] {
+                file.write_record(1);
+                file.flush();
+              }),
+              err::kDiskFull);
     EXPECT_FALSE(channels.is_open(2));
     EXPECT_EQ(files.open_descriptors(), 0);
     files.clear_faults();
@@ -123,17 +132,25 @@ TEST_F(RecordFiles, RefusedWriteKeepsTheChannelOpen) {
   RecordFile& file = open("REFUSED.NDX");
   for (const auto& c : cases) {
     files.fail(FsCall::WriteAt, c.os_error);
-    EXPECT_EQ(error_of([&] { file.write_record(1); }), c.number) << c.os_error;
+    EXPECT_EQ(error_of([&] {
+                file.write_record(1);
+                file.flush();
+              }),
+              c.number)
+        << c.os_error;
     EXPECT_TRUE(channels.is_open(2));
   }
   file.write_record(1);
+  file.flush();
   EXPECT_EQ(dir.read("REFUSED.NDX").size(), 20u);
 }
 
 TEST_F(RecordFiles, AccessRefusedFallsBackToWriteOnlyThenReadOnly) {
   dir.write("WO.NDX", "");
   files.fail(FsCall::Open, EACCES, 1, OpenMode::ReadWrite);
-  open("WO.NDX", 20, 2).write_record(1);
+  RecordFile& write_only = open("WO.NDX", 20, 2);
+  write_only.write_record(1);
+  write_only.flush();
   EXPECT_EQ(files.calls(FsCall::Open), 2);
   EXPECT_EQ(dir.read("WO.NDX").size(), 20u);
 
@@ -142,7 +159,11 @@ TEST_F(RecordFiles, AccessRefusedFallsBackToWriteOnlyThenReadOnly) {
   files.fail(FsCall::Open, EACCES, 1, OpenMode::ReadWrite);
   files.fail(FsCall::Open, EPERM, 1, OpenMode::WriteOnly);
   RecordFile& read_only = open("RO.NDX", 20, 3);
-  EXPECT_EQ(error_of([&] { read_only.write_record(1); }), err::kPathFileAccessError);
+  EXPECT_EQ(error_of([&] {
+              read_only.write_record(1);
+              read_only.flush();
+            }),
+            err::kPathFileAccessError);
   EXPECT_EQ(dir.read("RO.NDX"), "");
 }
 
@@ -279,7 +300,11 @@ TEST_F(RecordFiles, RecordNumberBounds) {
     files.short_write(0);
     const auto writes = files.writes().size();
     if (c.number == 0) {
-      EXPECT_EQ(error_of([&] { file.write_record(c.n); }), err::kDiskFull);
+      EXPECT_EQ(error_of([&] {
+                  file.write_record(c.n);
+                  file.flush();
+                }),
+                err::kDiskFull);
       ASSERT_EQ(files.writes().size(), writes + 1);
       EXPECT_EQ(files.writes().back().offset, static_cast<std::uint64_t>(c.n - 1) * c.length);
     } else {

@@ -9,6 +9,12 @@
 #include <stdexcept>
 
 namespace mapdb::testing {
+namespace {
+
+// The stored count of a fault that stores half of what is asked.
+constexpr std::size_t kHalf = static_cast<std::size_t>(-1);
+
+}  // namespace
 
 void FaultFileSystem::fail(FsCall call, int code, int nth, std::optional<OpenMode> mode) {
   faults_.push_back(Fault{call, code, nth < 1 ? 1 : nth, mode});
@@ -16,6 +22,10 @@ void FaultFileSystem::fail(FsCall call, int code, int nth, std::optional<OpenMod
 
 void FaultFileSystem::short_write(std::size_t stored, int nth) {
   faults_.push_back(Fault{FsCall::WriteAt, -1, nth < 1 ? 1 : nth, std::nullopt, stored});
+}
+
+void FaultFileSystem::half_write(int nth) {
+  faults_.push_back(Fault{FsCall::WriteAt, -1, nth < 1 ? 1 : nth, std::nullopt, kHalf});
 }
 
 void FaultFileSystem::fail_always(FsCall call, int code, std::optional<OpenMode> mode) {
@@ -76,6 +86,7 @@ std::size_t FaultFileSystem::write_at(int fd, const void* buffer, std::size_t n,
   if (code > 0) throw OsError{code};
   // A short write stores the first bytes only; one that stores none leaves the file as it
   // was but still shows where it was aimed.
+  if (code < 0 && stored == kHalf) stored = n / 2;
   const std::size_t asked = code < 0 && stored < n ? stored : n;
   const std::size_t done = posix_file_system().write_at(fd, buffer, asked, offset);
   writes_.push_back(Write{fd, offset, done});

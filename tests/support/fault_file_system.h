@@ -25,6 +25,8 @@ class FaultFileSystem : public FileSystem {
   void fail(FsCall call, int code, int nth = 1, std::optional<OpenMode> mode = std::nullopt);
   // The nth positioned write stores only `stored` bytes (then behaves normally).
   void short_write(std::size_t stored, int nth = 1);
+  // The nth positioned write stores the first half of its bytes (then behaves normally).
+  void half_write(int nth = 1);
   // Every call of that kind fails with errno `code` from now on.
   void fail_always(FsCall call, int code, std::optional<OpenMode> mode = std::nullopt);
   void clear_faults();

@@ -1,0 +1,344 @@
+// Both builders, a whole dialogue each, once per write position: the nth write fails with a
+// full disk or a device error, or stores half its bytes; and once per record boundary under a
+// file size limit. Every time the report and exit status must be those of the failure, and the
+// index header must count exactly the points both of whose records are in the files.
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "geo/geographic_builder.h"
+#include "mapdb/file_real.h"
+#include "mapdb/record_file.h"
+#include "services/program_end.h"
+#include "services/services.h"
+#include "tests/support/fault_file_system.h"
+#include "tests/support/scripted_face.h"
+#include "tests/support/test_paths.h"
+#include "xy/planar_builder.h"
+
+namespace mapdb {
+namespace {
+
+using namespace mapdb::testing;
+
+constexpr int kPoints = 40;
+
+struct Variant {
+  const char* program;
+  const char* module;
+  std::size_t record_length;
+  std::string corner;
+  std::function<std::string(int)> line;
+  std::function<void(Services&)> body;
+};
+
+const Variant kVariants[] = {
+    {"geomapdb", "GEOMAPDB", 16, "34,52,30,N,118,7,30,W",
+     [](int k) {
+       return std::to_string(1000000 + k).substr(1) + " 34 52 " + std::to_string(10 + k % 40) +
+              ".5N118 07 20.25W";
+     },
+     [](Services& s) { GeographicBuilder(s).run(); }},
+    {"xymapdb", "XYMAPDB ", 8, "100,50",
+     [](int k) {
+       return std::to_string(k) + "," + std::to_string(100 + k) + ".5,-" + std::to_string(k * 3);
+     },
+     [](Services& s) { PlanarBuilder(s).run(); }},
+};
+
+std::string point_file(const Variant& variant) {
+  std::string text;
+  for (int k = 1; k <= kPoints; ++k) text += variant.line(k) + "\r\n";
+  return text;
+}
+
+std::string dialogue(const Variant& variant, const std::string& points) {
+  return "DB\nSWEEP\n1\n" + variant.corner + "\n" + points + "\n7\nN\n";
+}
+
+struct Outcome {
+  std::string output;
+  int exit_code = -1;
+  std::string index;
+  std::string coordinates;
+};
+
+// Whether the files hold the header, title and corners at all.
+bool has_header(const Variant& variant, const Outcome& run) {
+  return run.index.size() >= 20 && run.coordinates.size() >= 5 * variant.record_length;
+}
+
+// The header's point count.
+float counted(const Outcome& run) {
+  FileReal4 bytes{};
+  for (std::size_t i = 0; i < 4; ++i) bytes[i] = static_cast<std::uint8_t>(run.index[i]);
+  return decode_real4(bytes);
+}
+
+// Whether point k's records both stand in the files as the run without faults wrote them.
+bool point_stored(const Variant& variant, const Outcome& run, const Outcome& clean, int k) {
+  const std::size_t at_index = 20 * static_cast<std::size_t>(k);
+  const std::size_t length = variant.record_length;
+  const std::size_t at_coordinates = length * (4 + static_cast<std::size_t>(k));
+  return run.index.size() >= at_index + 20 &&
+         run.index.compare(at_index, 20, clean.index, at_index, 20) == 0 &&
+         run.coordinates.size() >= at_coordinates + length &&
+         run.coordinates.compare(at_coordinates, length, clean.coordinates, at_coordinates,
+                                 length) == 0;
+}
+
+// The header counts exactly the points both of whose records are stored, with the title
+// and corners and the header's other bytes as in the run without faults.
+void expect_counts_what_is_stored(const Variant& variant, const Outcome& run,
+                                  const Outcome& clean) {
+  if (!has_header(variant, run)) return;  // the first header itself failed
+  const float count = counted(run);
+  ASSERT_GE(count, 0.0f);
+  ASSERT_LE(count, static_cast<float>(kPoints));
+  const int points = static_cast<int>(count);
+  for (int k = 1; k <= points; ++k) ASSERT_TRUE(point_stored(variant, run, clean, k)) << k;
+  EXPECT_FALSE(points < kPoints && point_stored(variant, run, clean, points + 1))
+      << "point " << points + 1 << " is stored but not counted";
+  const std::size_t corners = 5 * variant.record_length;
+  EXPECT_EQ(run.coordinates.substr(0, corners), clean.coordinates.substr(0, corners));
+  EXPECT_EQ(run.index.substr(4, 4), clean.index.substr(4, 4));
+}
+
+class BuilderRuns : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    // Small write-behind ranges, so a short run meets many write-outs and checkpoints.
+    set_record_write_behind(64);
+    old_dir_ = std::filesystem::current_path().string();
+  }
+  void TearDown() override {
+    set_record_write_behind(256 * 1024);
+    if (::chdir(old_dir_.c_str()) != 0) ADD_FAILURE() << "cannot go back to " << old_dir_;
+  }
+
+  // One whole dialogue in a fresh folder, in this process, through the fault file system.
+  Outcome run(const Variant& variant, const std::function<void(FaultFileSystem&)>& fault,
+              int* writes = nullptr, const std::string& more_lines = {}) {
+    TempDir dir;
+    dir.write("POINTS.TXT", point_file(variant) + more_lines);
+    if (::chdir(dir.path().c_str()) != 0) throw std::runtime_error("chdir");
+    FaultFileSystem files;
+    fault(files);
+    LineConsole line(dialogue(variant, "POINTS.TXT"));
+    Services services(line.console, files, line.io, variant.module);
+    const EndStatus status = run_program(services, [&] { variant.body(services); });
+    Outcome outcome{line.io.output(), status.exit_code, dir.read("DB.NDX"), dir.read("DB.LSF")};
+    if (writes != nullptr) *writes = files.calls(FsCall::WriteAt);
+    EXPECT_EQ(files.open_descriptors(), 0);
+    if (::chdir(old_dir_.c_str()) != 0) throw std::runtime_error("chdir");
+    return outcome;
+  }
+
+  std::string old_dir_;
+};
+
+class WriteFaultSweep : public BuilderRuns, public ::testing::WithParamInterface<int> {};
+
+TEST_P(WriteFaultSweep, EveryWritePositionFailingKeepsTheHeaderTrue) {
+  const Variant& variant = kVariants[GetParam()];
+  int writes = 0;
+  const Outcome clean = run(
+      variant, [](FaultFileSystem&) {}, &writes);
+  ASSERT_EQ(clean.exit_code, 0);
+  ASSERT_EQ(counted(clean), static_cast<float>(kPoints));
+  ASSERT_GT(writes, 20) << "the write-outs should be many";
+
+  struct Fault {
+    const char* what;
+    int exit_code;
+    const char* report;
+    std::function<void(FaultFileSystem&, int)> inject;
+  };
+  const Fault faults[] = {
+      {"ENOSPC", 61, "\nDisk full in line ",
+       [](FaultFileSystem& f, int n) { f.fail(FsCall::WriteAt, ENOSPC, n); }},
+      {"EIO", 57, "\nDevice I/O error in line ",
+       [](FaultFileSystem& f, int n) { f.fail(FsCall::WriteAt, EIO, n); }},
+      {"half stored", 0, nullptr, [](FaultFileSystem& f, int n) { f.half_write(n); }},
+  };
+  for (const Fault& fault : faults) {
+    for (int n = 1; n <= writes; ++n) {
+      SCOPED_TRACE(std::string(fault.what) + " at write " + std::to_string(n));
+      const Outcome outcome = run(variant, [&](FaultFileSystem& f) { fault.inject(f, n); });
+      EXPECT_EQ(outcome.exit_code, fault.exit_code);
+      if (fault.report == nullptr) {
+        // The rest of a write that stored half is written again: nothing is lost.
+        EXPECT_EQ(outcome.output, clean.output);
+        EXPECT_EQ(outcome.index, clean.index);
+        EXPECT_EQ(outcome.coordinates, clean.coordinates);
+        continue;
+      }
+      EXPECT_NE(outcome.output.find(fault.report), std::string::npos) << outcome.output;
+      expect_counts_what_is_stored(variant, outcome, clean);
+    }
+  }
+}
+
+// geomapdb reports a bad point line and goes on: only xymapdb has a later error of its own.
+TEST_F(BuilderRuns, AFailedWriteOfGatheredRecordsIsReportedBeforeALaterBadLine) {
+  const Variant& variant = kVariants[1];
+  set_record_write_behind(256 * 1024);  // every point waits until the end of the file
+  // A point line with a number too large for a 4-byte real, after all the points.
+  const std::string bad_line = "99,1E40,1\r\n";
+  const Outcome bad = run(
+      variant, [](FaultFileSystem&) {}, nullptr, bad_line);
+  ASSERT_NE(bad.exit_code, 0);
+  ASSERT_NE(bad.exit_code, 61);
+  EXPECT_EQ(counted(bad), static_cast<float>(kPoints));
+  // The first point write-out (after the two header writes) meets a full disk: had every
+  // record been written when asked, that would have ended the run before the bad line.
+  const Outcome full = run(
+      variant, [](FaultFileSystem& f) { f.fail(FsCall::WriteAt, ENOSPC, 3); }, nullptr, bad_line);
+  EXPECT_EQ(full.exit_code, 61) << full.output;
+  EXPECT_EQ(counted(full), 0.0f);
+  expect_counts_what_is_stored(variant, full, bad);
+}
+
+// Starts a built program in `directory` with standard input from the file `input` there and
+// standard output into a pipe (returned in `output`), under a file size limit.
+pid_t start_program(const std::string& directory, const std::string& program,
+                    const std::vector<std::string>& arguments, const std::string& input,
+                    int& output, rlim_t limit = RLIM_INFINITY) {
+  const std::string path = bin_dir() + "/" + program;
+  std::vector<char*> argv{const_cast<char*>(path.c_str())};
+  for (const auto& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+  argv.push_back(nullptr);
+  int out[2];
+  if (::pipe(out) != 0) throw std::runtime_error("pipe");
+  const pid_t pid = ::fork();
+  if (pid < 0) throw std::runtime_error("fork");
+  if (pid == 0) {
+    if (::chdir(directory.c_str()) != 0 || !std::freopen(input.c_str(), "r", stdin) ||
+        ::dup2(out[1], 1) < 0) {
+      _exit(127);
+    }
+    ::close(out[0]);
+    ::close(out[1]);
+    const rlimit size{limit, limit};
+    if (::setrlimit(RLIMIT_FSIZE, &size) != 0) _exit(127);
+    ::execv(path.c_str(), argv.data());
+    _exit(127);
+  }
+  ::close(out[1]);
+  output = out[0];
+  return pid;
+}
+
+// Everything a program wrote to the pipe, and its exit status (-1 after a signal).
+int finish_program(pid_t pid, int output, std::string& text) {
+  char buffer[4096];
+  for (ssize_t got; (got = ::read(output, buffer, sizeof buffer)) > 0;) {
+    text.append(buffer, static_cast<std::size_t>(got));
+  }
+  ::close(output);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// The real program under a file size limit: the writes beyond it fail with EFBIG. The
+// transcript goes through a pipe: a file for it would be under the limit too.
+Outcome run_limited(const Variant& variant, rlim_t limit) {
+  TempDir dir;
+  dir.write("POINTS.TXT", point_file(variant));
+  dir.write("DIALOGUE", dialogue(variant, "POINTS.TXT"));
+  int output = -1;
+  const pid_t pid = start_program(dir.path(), variant.program, {}, "DIALOGUE", output, limit);
+  Outcome outcome;
+  outcome.exit_code = finish_program(pid, output, outcome.output);
+  outcome.index = dir.read("DB.NDX");
+  outcome.coordinates = dir.read("DB.LSF");
+  return outcome;
+}
+
+TEST_P(WriteFaultSweep, FileSizeLimitAtEveryRecordBoundaryKeepsTheHeaderTrue) {
+  const Variant& variant = kVariants[GetParam()];
+  const Outcome clean = run_limited(variant, RLIM_INFINITY);
+  ASSERT_EQ(clean.exit_code, 0) << clean.output;
+  const std::size_t largest = std::max(clean.index.size(), clean.coordinates.size());
+  for (std::size_t limit = 0; limit <= largest; ++limit) {
+    if (limit % 20 != 0 && limit % variant.record_length != 0 && limit % 20 != 10) continue;
+    SCOPED_TRACE("limit " + std::to_string(limit));
+    const Outcome outcome = run_limited(variant, limit);
+    if (limit >= largest) {
+      EXPECT_EQ(outcome.exit_code, 0);
+      EXPECT_EQ(outcome.index, clean.index);
+      EXPECT_EQ(outcome.coordinates, clean.coordinates);
+      continue;
+    }
+    EXPECT_EQ(outcome.exit_code, 61) << outcome.output;
+    EXPECT_NE(outcome.output.find("\nDisk full in line "), std::string::npos);
+    expect_counts_what_is_stored(variant, outcome, clean);
+  }
+}
+
+// Killed at a random moment of a long conversion, after its first checkpoint: the data base
+// left behind is consistent and counts the points of its last checkpoint.
+TEST_P(WriteFaultSweep, KillDuringALongConversionLeavesAConsistentDataBase) {
+  const Variant& variant = kVariants[GetParam()];
+  TempDir dir;
+  {
+    std::string text;
+    for (int k = 1; k <= 2000000; ++k) {
+      text += variant.line(k % 100000 + 1);
+      text += "\r\n";
+    }
+    dir.write("POINTS.TXT", text);
+  }
+  dir.write("DIALOGUE", dialogue(variant, "POINTS.TXT"));
+  int output = -1;
+  const pid_t pid = start_program(dir.path(), variant.program, {}, "DIALOGUE", output);
+  // Until the header counts points: the first checkpoint is written.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  for (;;) {
+    std::string index;
+    try {
+      index = dir.read("DB.NDX");
+    } catch (const std::runtime_error&) {
+    }
+    if (index.size() >= 20 && index[3] != 0) break;
+    ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "no checkpoint was written";
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
+  }
+  std::mt19937 random(std::random_device{}());
+  std::this_thread::sleep_for(
+      std::chrono::microseconds(std::uniform_int_distribution<int>(0, 100000)(random)));
+  ::kill(pid, SIGKILL);
+  std::string transcript;
+  finish_program(pid, output, transcript);
+
+  dir.write("NOTHING", "");
+  int check_output = -1;
+  const pid_t check =
+      start_program(dir.path(), "mapdbdump", {"--check", "DB"}, "NOTHING", check_output);
+  std::string report;
+  EXPECT_EQ(finish_program(check, check_output, report), 0) << report;
+  EXPECT_NE(report.find("DB: consistent\n"), std::string::npos) << report;
+  EXPECT_EQ(report.find("point count 0,"), std::string::npos) << report;
+}
+
+INSTANTIATE_TEST_SUITE_P(Builders, WriteFaultSweep, ::testing::Values(0, 1), [](const auto& info) {
+  return std::string(kVariants[info.param].program);
+});
+
+}  // namespace
+}  // namespace mapdb

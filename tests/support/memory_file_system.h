@@ -1,0 +1,46 @@
+#pragma once
+// A file system held in memory, behind the same seam as the real one: for the fuzz targets,
+// which read thousands of small files a second and must not wait for a disk.
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "services/file_system.h"
+
+namespace mapdb::testing {
+
+class MemoryFileSystem : public FileSystem {
+ public:
+  // Puts a file of these bytes under the name, replacing one there.
+  void put(const std::string& name, std::string_view bytes);
+  // The bytes of a file; empty when there is none.
+  std::string contents(const std::string& name) const;
+
+  int open(const std::string& name, OpenMode mode) override;
+  std::size_t read(int fd, void* buffer, std::size_t n) override;
+  std::size_t write_at(int fd, const void* buffer, std::size_t n, std::uint64_t offset) override;
+  void sync(int fd) override;
+  void close(int fd) override;
+  bool is_directory(int fd) override;
+  // Every directory exists: names are only keys here.
+  bool directory_exists(const std::string& name) override;
+
+ private:
+  struct Open {
+    std::shared_ptr<std::string> bytes;
+    std::size_t position = 0;
+    bool readable = false;
+    bool writable = false;
+  };
+  Open& open_file(int fd);
+
+  std::map<std::string, std::shared_ptr<std::string>> files_;
+  std::vector<Open> open_;  // by descriptor; a closed one has no bytes
+};
+
+}  // namespace mapdb::testing
