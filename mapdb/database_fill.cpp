@@ -7,8 +7,11 @@
 namespace mapdb {
 
 DatabaseFill::DatabaseFill(Services& services, MapVariant variant)
-    : services_(services),
-      database_(services.channels, services.files, variant),
+    : DatabaseFill(services.channels, services.files, variant) {}
+
+DatabaseFill::DatabaseFill(Channels& channels, FileSystem& files, MapVariant variant)
+    : channels_(channels),
+      database_(channels, files, variant),
       title_(title_length(variant), ' ') {}
 
 void DatabaseFill::open(const DatabaseName& names) {
@@ -38,6 +41,11 @@ void DatabaseFill::append_point(double a, double b, float code, float identifier
   counters_.point_count = ordinal;
 }
 
+void DatabaseFill::set_final_header(const std::string& title, const CornerTable& corners) {
+  title_ = title;
+  corners_ = corners;
+}
+
 void DatabaseFill::finish() {
   database_.write_header(counters_, title_, corners_);
   database_.close();
@@ -53,7 +61,7 @@ void DatabaseFill::finish_after_failure() noexcept {
     }
   }
   // Also an index file left open when its coordinate file could not be opened.
-  services_.channels.close_quietly({kIndexChannel, kCoordinateChannel});
+  channels_.close_quietly({kIndexChannel, kCoordinateChannel});
   header_written_ = false;
 }
 

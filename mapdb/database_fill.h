@@ -9,6 +9,8 @@
 
 namespace mapdb {
 
+class Channels;
+class FileSystem;
 struct DatabaseName;
 struct Services;
 
@@ -19,6 +21,8 @@ inline constexpr float kLastExactRecordNumber = 16777216.0f;
 class DatabaseFill {
  public:
   DatabaseFill(Services& services, MapVariant variant);
+  // Without a console: for writers that are no dialogue, on channels of their own.
+  DatabaseFill(Channels& channels, FileSystem& files, MapVariant variant);
 
   MapVariant variant() const noexcept { return database_.variant(); }
   // Opens a data base for a new name. One still open from an earlier pass is finished first
@@ -30,6 +34,9 @@ class DatabaseFill {
   // Writes one point: the coordinate record, then the index record; the counters advance
   // after both. 6 before anything is written when the record number would not stay exact.
   void append_point(double a, double b, float code, float identifier);
+  // The title and corners the final header will carry, when they are known only once every
+  // point is written (the first header keeps those given to start).
+  void set_final_header(const std::string& title, const CornerTable& corners);
   // The final header with the counts, then the files closed (5 when no data base is open).
   void finish();
   // The end after a failure: a data base whose first header is written gets the header with
@@ -44,7 +51,7 @@ class DatabaseFill {
   bool header_written() const noexcept { return header_written_; }
 
  private:
-  Services& services_;
+  Channels& channels_;
   MapDatabase database_;
   DatabaseCounters counters_;
   std::string title_;
