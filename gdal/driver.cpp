@@ -75,18 +75,12 @@ GDALDataset* create(const char* name, int, int, int bands, GDALDataType, char** 
   return MapDbDataset::create(name, options);
 }
 
-// Both files of the data base.
-CPLErr remove_database(const char* name) {
-  const DatabasePaths paths = paths_of(name).value_or(
-      DatabasePaths{std::string(name) + ".NDX", std::string(name) + ".LSF"});
-  CPLErr result = CE_None;
-  for (const std::string& file : {paths.index, paths.coordinates}) {
-    if (exists(file) && VSIUnlink(file.c_str()) != 0) {
-      CPLError(CE_Failure, CPLE_FileIO, "MapDB: cannot remove %s", file.c_str());
-      result = CE_Failure;
-    }
-  }
-  return result;
+// GDAL deletes what a new dataset's name names before creating it, and says nothing of a
+// failed delete. A data base is written over only when asked for (-overwrite, which opens it
+// for update and deletes its layers), so it is never deleted here: the creation then refuses
+// the existing data base with a message that says so.
+CPLErr keep_database(const char*) {
+  return CE_Failure;
 }
 
 constexpr const char* kOpenOptions =
@@ -140,7 +134,7 @@ extern "C" __attribute__((visibility("default"))) void GDALRegister_MapDB() {
   driver->pfnIdentify = mapdb::gdal::identify;
   driver->pfnOpen = mapdb::gdal::open;
   driver->pfnCreate = mapdb::gdal::create;
-  driver->pfnDelete = mapdb::gdal::remove_database;
+  driver->pfnDelete = mapdb::gdal::keep_database;
   GetGDALDriverManager()->RegisterDriver(driver);
 }
 
