@@ -115,6 +115,12 @@ PointWriteLayer::PointWriteLayer(const std::string& name, const OGRSpatialRefere
   SetDescription(definition_->GetName());
   definition_->Reference();
   definition_->SetGeomType(type);
+  // GeoPackage gives a layer without a reference one of these two, which mean none.
+  const char* srs_name = srs != nullptr ? srs->GetName() : nullptr;
+  if (srs_name != nullptr &&
+      (EQUAL(srs_name, "Undefined geographic SRS") || EQUAL(srs_name, "Undefined Cartesian SRS"))) {
+    srs = nullptr;
+  }
   const bool geographic = srs != nullptr && srs->IsGeographic();
   variant_ = settings_.variant.value_or(geographic ? MapVariant::Geographic : MapVariant::Planar);
   if (srs != nullptr) {
