@@ -69,6 +69,9 @@ GdalErrors::~GdalErrors() {
 
 ToolRun run_tool(const std::string& directory, const std::vector<std::string>& arguments) {
   std::string command = "cd " + quoted(directory) + " &&";
+#ifdef MAPDB_TOOL_PRELOAD
+  command += " LD_PRELOAD=" + quoted(MAPDB_TOOL_PRELOAD) + " ASAN_OPTIONS=detect_leaks=0";
+#endif
   for (const std::string& argument : arguments) command += " " + quoted(argument);
   command += " 2>&1";
   ToolRun run;
