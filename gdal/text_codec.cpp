@@ -1,31 +1,13 @@
 #include "gdal/text_codec.h"
 
 #include <charconv>
-#include <cstdint>
 #include <sstream>
 
+#include "dump/dump_text.h"
 #include "services/terminal_glyphs.h"
 
 namespace mapdb::gdal {
 namespace {
-
-void append_utf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
 
 // The next code point of UTF-8 text; an ill-formed byte is taken as U+FFFD.
 char32_t next_utf8(const std::string& text, std::size_t& i) {
@@ -44,28 +26,12 @@ char32_t next_utf8(const std::string& text, std::size_t& i) {
   return c;
 }
 
-std::string number_text(double x) {
-  char buffer[64];
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, x);
-  return std::string(buffer, result.ptr);
-}
-
 }  // namespace
 
 std::string title_to_utf8(const std::string& stored) {
   std::size_t end = stored.size();
   while (end > 0 && stored[end - 1] == ' ') --end;
-  std::string out;
-  for (std::size_t i = 0; i < end; ++i) {
-    const auto byte = static_cast<unsigned char>(stored[i]);
-    // Printable ASCII is its own glyph; the rest shows as the PC glyph of the byte.
-    if (byte >= 0x20 && byte < 0x7F) {
-      out += static_cast<char>(byte);
-    } else {
-      append_utf8(out, cp437_glyph(byte));
-    }
-  }
-  return out;
+  return title_text(std::string_view(stored).substr(0, end));
 }
 
 std::string title_from_utf8(const std::string& text, MapVariant variant, bool& lossy) {
@@ -90,8 +56,8 @@ std::string corners_text(MapVariant variant, const CornerTable& corners) {
   std::string out;
   for (const auto& [a, b] : corners) {
     if (!out.empty()) out += ',';
-    out += number_text(variant == MapVariant::Geographic ? b : a) + ' ' +
-           number_text(variant == MapVariant::Geographic ? a : b);
+    out += real_text(variant == MapVariant::Geographic ? b : a) + ' ' +
+           real_text(variant == MapVariant::Geographic ? a : b);
   }
   return out;
 }

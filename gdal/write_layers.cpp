@@ -8,6 +8,7 @@
 
 #include "cpl_string.h"
 #include "cpl_vsi.h"
+#include "dump/dump_text.h"
 #include "gdal/text_codec.h"
 #include "mapdb/naming.h"
 #include "services/file_system.h"
@@ -52,12 +53,6 @@ std::string feature_name(OGRFeature* feature, std::uint64_t ordinal) {
     return "feature " + std::to_string(feature->GetFID());
   }
   return "point " + std::to_string(ordinal);
-}
-
-std::string value_text(double x) {
-  char buffer[64];
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, x);
-  return std::string(buffer, result.ptr);
 }
 
 }  // namespace
@@ -106,15 +101,30 @@ std::optional<WriteSettings> write_settings(char** dataset_options, char** layer
   return settings;
 }
 
-PointWriteLayer::PointWriteLayer(const std::string& name, const OGRSpatialReference* srs,
-                                 OGRwkbGeometryType type, WriteSettings settings,
-                                 DatabasePaths paths)
-    : definition_(new OGRFeatureDefn(name.c_str())),
-      settings_(std::move(settings)),
-      paths_(std::move(paths)) {
+WriteOnlyLayer::WriteOnlyLayer(const std::string& name, OGRwkbGeometryType type)
+    : definition_(new OGRFeatureDefn(name.c_str())) {
   SetDescription(definition_->GetName());
   definition_->Reference();
   definition_->SetGeomType(type);
+}
+
+WriteOnlyLayer::~WriteOnlyLayer() {
+  definition_->Release();
+}
+
+int WriteOnlyLayer::TestCapability(const char* capability) {
+  return EQUAL(capability, OLCSequentialWrite) || EQUAL(capability, OLCCreateField);
+}
+
+OGRErr WriteOnlyLayer::CreateField(OGRFieldDefn* field, int) {
+  definition_->AddFieldDefn(field);
+  return OGRERR_NONE;
+}
+
+PointWriteLayer::PointWriteLayer(const std::string& name, const OGRSpatialReference* srs,
+                                 OGRwkbGeometryType type, WriteSettings settings,
+                                 DatabasePaths paths)
+    : WriteOnlyLayer(name, type), settings_(std::move(settings)), paths_(std::move(paths)) {
   // GeoPackage gives a layer without a reference one of these two, which mean none.
   const char* srs_name = srs != nullptr ? srs->GetName() : nullptr;
   if (srs_name != nullptr &&
@@ -133,16 +143,6 @@ PointWriteLayer::PointWriteLayer(const std::string& name, const OGRSpatialRefere
 
 PointWriteLayer::~PointWriteLayer() {
   if (!finished_) abandon();
-  definition_->Release();
-}
-
-int PointWriteLayer::TestCapability(const char* capability) {
-  return EQUAL(capability, OLCSequentialWrite) || EQUAL(capability, OLCCreateField);
-}
-
-OGRErr PointWriteLayer::CreateField(OGRFieldDefn* field, int) {
-  definition_->AddFieldDefn(field);
-  return OGRERR_NONE;
 }
 
 std::optional<double> PointWriteLayer::field_value(OGRFeature* feature,
@@ -275,7 +275,7 @@ OGRErr PointWriteLayer::ICreateFeature(OGRFeature* feature) {
       {"X", x}, {"Y", y}, {"identifier", identifier}, {"code", code}};
   for (const auto& [name, value] : values) {
     if (!storable(value)) {
-      return refuse(which + ": the " + name + " " + value_text(value) +
+      return refuse(which + ": the " + name + " " + real_text(value) +
                     " cannot be stored (a value must be below 2^127 in magnitude)");
     }
   }
@@ -336,7 +336,7 @@ std::optional<CornerTable> PointWriteLayer::final_corners(const std::optional<Ri
   }
   for (auto& [a, b] : *corners) {
     if (!storable(a) || !storable(b)) {
-      refuse("a corner " + value_text(storable(a) ? b : a) +
+      refuse("a corner " + real_text(storable(a) ? b : a) +
              " cannot be stored (a value must be below 2^127 in magnitude)");
       return std::nullopt;
     }
@@ -375,7 +375,7 @@ bool PointWriteLayer::finish(const std::optional<Ring>& sheet) {
   if (largest_planar_change_ > 0) {
     CPLError(CE_Warning, CPLE_AppDefined,
              "MapDB: %s: planar values are stored as 4-byte reals; the largest change was %s",
-             paths_.index.c_str(), value_text(largest_planar_change_).c_str());
+             paths_.index.c_str(), real_text(largest_planar_change_).c_str());
   }
   if (identifier_changed_) {
     CPLError(CE_Warning, CPLE_AppDefined,
@@ -398,26 +398,6 @@ bool PointWriteLayer::finish(const std::optional<Ring>& sheet) {
 bool is_sheet_layer(const char* name, OGRwkbGeometryType type) {
   const OGRwkbGeometryType flat = wkbFlatten(type);
   return EQUAL(name, "sheet") && (flat == wkbPolygon || flat == wkbMultiPolygon);
-}
-
-SheetWriteLayer::SheetWriteLayer(const std::string& name)
-    : definition_(new OGRFeatureDefn(name.c_str())) {
-  SetDescription(definition_->GetName());
-  definition_->Reference();
-  definition_->SetGeomType(wkbPolygon);
-}
-
-SheetWriteLayer::~SheetWriteLayer() {
-  definition_->Release();
-}
-
-int SheetWriteLayer::TestCapability(const char* capability) {
-  return EQUAL(capability, OLCSequentialWrite) || EQUAL(capability, OLCCreateField);
-}
-
-OGRErr SheetWriteLayer::CreateField(OGRFieldDefn* field, int) {
-  definition_->AddFieldDefn(field);
-  return OGRERR_NONE;
 }
 
 OGRErr SheetWriteLayer::ICreateFeature(OGRFeature* feature) {

@@ -26,17 +26,28 @@ struct WriteSettings {
 // Nullopt, with a GDAL error, when an option has a value it does not take.
 std::optional<WriteSettings> write_settings(char** dataset_options, char** layer_options);
 
-class PointWriteLayer final : public OGRLayer {
+// A layer that is written and never read; it takes every field it is given.
+class WriteOnlyLayer : public OGRLayer {
  public:
-  PointWriteLayer(const std::string& name, const OGRSpatialReference* srs, OGRwkbGeometryType type,
-                  WriteSettings settings, DatabasePaths paths);
-  ~PointWriteLayer() override;
+  WriteOnlyLayer(const std::string& name, OGRwkbGeometryType type);
+  ~WriteOnlyLayer() override;
 
   OGRFeatureDefn* GetLayerDefn() override { return definition_; }
   void ResetReading() override {}
   OGRFeature* GetNextFeature() override { return nullptr; }
   int TestCapability(const char* capability) override;
   OGRErr CreateField(OGRFieldDefn* field, int approx_ok) override;
+
+ protected:
+  OGRFeatureDefn* definition_;
+};
+
+class PointWriteLayer final : public WriteOnlyLayer {
+ public:
+  PointWriteLayer(const std::string& name, const OGRSpatialReference* srs, OGRwkbGeometryType type,
+                  WriteSettings settings, DatabasePaths paths);
+  ~PointWriteLayer() override;
+
   OGRErr ICreateFeature(OGRFeature* feature) override;
 
   // The corners as X Y pairs of a sheet's ring.
@@ -62,7 +73,6 @@ class PointWriteLayer final : public OGRLayer {
   std::optional<double> field_value(OGRFeature* feature, const std::optional<std::string>& name,
                                     const char* const* fallbacks);
 
-  OGRFeatureDefn* definition_;
   WriteSettings settings_;
   DatabasePaths paths_;
   DatabasePaths partial_;
@@ -82,16 +92,10 @@ class PointWriteLayer final : public OGRLayer {
 
 // A polygon layer named "sheet" (as the read side offers it): its one polygon gives the
 // corners, the first four points of its outer ring in their order.
-class SheetWriteLayer final : public OGRLayer {
+class SheetWriteLayer final : public WriteOnlyLayer {
  public:
-  explicit SheetWriteLayer(const std::string& name);
-  ~SheetWriteLayer() override;
+  explicit SheetWriteLayer(const std::string& name) : WriteOnlyLayer(name, wkbPolygon) {}
 
-  OGRFeatureDefn* GetLayerDefn() override { return definition_; }
-  void ResetReading() override {}
-  OGRFeature* GetNextFeature() override { return nullptr; }
-  int TestCapability(const char* capability) override;
-  OGRErr CreateField(OGRFieldDefn* field, int approx_ok) override;
   OGRErr ICreateFeature(OGRFeature* feature) override;
 
   // The corners as X Y pairs of the ring, once a polygon was written.
@@ -101,7 +105,6 @@ class SheetWriteLayer final : public OGRLayer {
   bool failed() const noexcept { return failed_; }
 
  private:
-  OGRFeatureDefn* definition_;
   std::optional<std::array<std::pair<double, double>, 4>> ring_;
   bool failed_ = false;
 };

@@ -128,6 +128,25 @@ TEST_F(DriverWrite, DefaultsFromTheLayer) {
   EXPECT_EQ(second->GetGeometryRef()->toPoint()->getY(), 49.75);
 }
 
+TEST_F(DriverWrite, TitlesInThePcCharacterSetAndRoundedIdentifiersAreSaid) {
+  {
+    DatasetPtr out = create("T.NDX", {"TITLE=ä∑ Blatt 7"});  // ∑ has no byte of its own
+    ASSERT_NE(out, nullptr);
+    OGRLayer* layer = point_layer(*out, "p", nullptr);
+    ASSERT_EQ(add_point(*layer, 1, 2, 16777217), OGRERR_NONE);  // no 4-byte real
+    GdalErrors errors;
+    out.reset();
+    ASSERT_EQ(errors.warnings.size(), 2u);
+    EXPECT_NE(errors.warnings[0].find("some were rounded"), std::string::npos);
+    EXPECT_NE(errors.warnings[1].find("'?'"), std::string::npos);
+  }
+  EXPECT_EQ(dir.read("T.LSF").substr(0, 8), "\x84? Blatt");  // cut to 8 bytes
+  DatasetPtr back = open_vector(path("T.NDX"));
+  ASSERT_NE(back, nullptr);
+  EXPECT_STREQ(back->GetLayer(0)->GetMetadataItem("TITLE"), "ä? Blatt");
+  EXPECT_EQ(own(back->GetLayer(0)->GetFeature(1))->GetFieldAsDouble("identifier"), 16777216);
+}
+
 TEST_F(DriverWrite, RefusalsLeaveNoDataBase) {
   struct Case {
     const char* what;
