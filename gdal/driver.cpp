@@ -44,15 +44,31 @@ bool exists(const std::string& name) {
          VSI_ISREG(stat.st_mode);
 }
 
+// The files of the data base a file opened names: the other file in the letter case of the
+// given extension, else in capitals or small letters. Nullopt when none of them exists.
+std::optional<DatabasePaths> existing_paths(const std::string& name) {
+  std::optional<DatabasePaths> paths = paths_of(name);
+  if (!paths) return std::nullopt;
+  const bool index_given = EQUAL(CPLGetExtension(name.c_str()), "NDX");
+  std::string& other = index_given ? paths->coordinates : paths->index;
+  const std::string stem = other.substr(0, other.size() - 3);
+  const char* const extensions[2] = {index_given ? "LSF" : "NDX", index_given ? "lsf" : "ndx"};
+  if (exists(other)) return paths;
+  for (const char* extension : extensions) {
+    other = stem + extension;
+    if (exists(other)) return paths;
+  }
+  return std::nullopt;
+}
+
 int identify(GDALOpenInfo* info) {
   // The files are read by name through the system; GDAL's virtual files are no data base.
   if (STARTS_WITH(info->pszFilename, "/vsi") || info->bIsDirectory || info->fpL == nullptr) {
     return FALSE;
   }
-  const std::optional<DatabasePaths> paths = paths_of(info->pszFilename);
+  const std::optional<DatabasePaths> paths = existing_paths(info->pszFilename);
   if (!paths) return FALSE;
   const bool index_given = EQUAL(CPLGetExtension(info->pszFilename), "NDX");
-  if (!exists(index_given ? paths->coordinates : paths->index)) return FALSE;
   if (index_given) return plausible_header(info->pabyHeader, info->nHeaderBytes);
   std::uint8_t header[kHeaderBytes];
   VSILFILE* index = VSIFOpenL(paths->index.c_str(), "rb");
@@ -64,7 +80,7 @@ int identify(GDALOpenInfo* info) {
 
 GDALDataset* open(GDALOpenInfo* info) {
   if (!identify(info)) return nullptr;
-  return MapDbDataset::open_for_reading(*paths_of(info->pszFilename), info);
+  return MapDbDataset::open_for_reading(*existing_paths(info->pszFilename), info);
 }
 
 GDALDataset* create(const char* name, int, int, int bands, GDALDataType, char** options) {

@@ -146,8 +146,11 @@ TEST_F(DriverRead, RandomAccessAndFiltersAgreeWithTheStream) {
   EXPECT_EQ(points->GetFeatureCount(FALSE), 3);
 }
 
-TEST_F(DriverRead, OtherFilesAreRefusedQuietly) {
+TEST_F(DriverRead, IdentifiedByThePairOfFilesOtherFilesRefusedQuietly) {
   make_planar();
+  dir.write("MIXED.ndx", dir.read("XY.NDX"));  // the other file in capitals
+  dir.write("MIXED.LSF", dir.read("XY.LSF"));
+  EXPECT_NE(open_vector(path("MIXED.ndx")), nullptr);
   dir.write("TEXT.NDX", "not a map data base at all\n");
   dir.write("TEXT.LSF", "nor this\n");
   dir.write("ALONE.NDX", dir.read("XY.NDX"));  // no coordinate file
