@@ -314,9 +314,11 @@ std::optional<CornerTable> PointWriteLayer::final_corners(const std::optional<Ri
     corners = parse_corners(variant_, *settings_.corners);
   } else if (sheet) {
     CornerTable table{};
+    // The sheet's ring is in the axis order of the points.
+    const bool swap = variant_ == MapVariant::Geographic && x_is_longitude_;
     for (std::size_t row = 0; row < 4; ++row) {
       const auto [x, y] = (*sheet)[row];
-      table[row] = variant_ == MapVariant::Geographic ? std::pair{y, x} : std::pair{x, y};
+      table[row] = swap ? std::pair{y, x} : std::pair{x, y};
     }
     corners = table;
   } else {

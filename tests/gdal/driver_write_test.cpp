@@ -126,6 +126,22 @@ TEST_F(DriverWrite, DefaultsFromTheLayer) {
   EXPECT_EQ(second->GetFieldAsDouble("identifier"), 2);
   EXPECT_EQ(second->GetFieldAsDouble("code"), 0);
   EXPECT_EQ(second->GetGeometryRef()->toPoint()->getY(), 49.75);
+
+  // A reference whose data has the latitude first.
+  OGRSpatialReference latitude_first;
+  latitude_first.importFromEPSG(4326);
+  latitude_first.SetAxisMappingStrategy(OAMS_AUTHORITY_COMPLIANT);
+  {
+    DatasetPtr out = create("LAT.NDX");
+    OGRLayer* layer = point_layer(*out, "p", &latitude_first);
+    ASSERT_EQ(add_point(*layer, 50.25, 10.5), OGRERR_NONE);
+  }
+  DatasetPtr lat = open_vector(path("LAT.NDX"));
+  ASSERT_NE(lat, nullptr);
+  FeaturePtr stored = own(lat->GetLayer(0)->GetFeature(1));
+  const auto* point = stored->GetGeometryRef()->toPoint();
+  EXPECT_EQ(point->getX(), 10.5);
+  EXPECT_EQ(point->getY(), 50.25);
 }
 
 TEST_F(DriverWrite, TitlesInThePcCharacterSetAndRoundedIdentifiersAreSaid) {
