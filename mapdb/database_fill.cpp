@@ -17,8 +17,10 @@ DatabaseCounters advanced(DatabaseCounters counters, std::uint64_t points) {
 }  // namespace
 
 DatabaseFill::DatabaseFill(Services& services, MapVariant variant)
-    : services_(services),
-      database_(services.channels, services.files, variant),
+    : DatabaseFill(services.channels, services.files, variant) {}
+
+DatabaseFill::DatabaseFill(Channels& channels, FileSystem& files, MapVariant variant)
+    : database_(channels, files, variant),
       title_(title_length(variant), ' ') {}
 
 void DatabaseFill::open(const DatabaseName& names) {
@@ -97,6 +99,11 @@ void DatabaseFill::checkpoint() {
   if (!header_written_ || pending_identifiers_.empty()) return;
   write_out_points();
   database_.rewrite_index_header(stored_, header_identifier_);
+}
+
+void DatabaseFill::set_final_header(const std::string& title, const CornerTable& corners) {
+  title_ = title;
+  corners_ = corners;
 }
 
 void DatabaseFill::finish() {

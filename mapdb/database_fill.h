@@ -15,6 +15,8 @@
 
 namespace mapdb {
 
+class Channels;
+class FileSystem;
 struct DatabaseName;
 struct Services;
 
@@ -25,6 +27,8 @@ inline constexpr float kLastExactRecordNumber = 16777216.0f;
 class DatabaseFill {
  public:
   DatabaseFill(Services& services, MapVariant variant);
+  // Without a console: for writers that are no dialogue, on channels of their own.
+  DatabaseFill(Channels& channels, FileSystem& files, MapVariant variant);
 
   MapVariant variant() const noexcept { return database_.variant(); }
   // Opens a data base for a new name. One still open from an earlier pass is finished first
@@ -42,6 +46,9 @@ class DatabaseFill {
   // counts of the points now on disk, so that a run killed later leaves a data base whose
   // header counts what is in it. Nothing when no point waits.
   void checkpoint();
+  // The title and corners the final header will carry, when they are known only once every
+  // point is written (the first header keeps those given to start).
+  void set_final_header(const std::string& title, const CornerTable& corners);
   // The final header with the counts, then the files closed (5 when no data base is open).
   void finish();
   // The end after a failure: the gathered records are written out, and a data base whose
@@ -66,7 +73,6 @@ class DatabaseFill {
   // The identifier of the point with that ordinal among those written since opening.
   std::optional<float> identifier_of(std::uint64_t ordinal) const;
 
-  Services& services_;
   MapDatabase database_;
   DatabaseCounters counters_;
   std::string title_;

@@ -1,0 +1,286 @@
+// Data bases written through GDAL's API: byte for byte as the builders write them, the
+// defaults of the creation options, and every refusal leaving no file behind.
+
+#include <gtest/gtest.h>
+
+#include "ogr_spatialref.h"
+#include "tests/gdal/gdal_fixture.h"
+
+namespace mapdb::testing {
+namespace {
+
+class DriverWrite : public BuilderDatabases {
+ protected:
+  DatasetPtr create(const std::string& name, const std::vector<std::string>& options = {}) {
+    std::vector<const char*> list;
+    for (const std::string& option : options) list.push_back(option.c_str());
+    list.push_back(nullptr);
+    GDALDriver* driver = GetGDALDriverManager()->GetDriverByName("MapDB");
+    return DatasetPtr(
+        driver->Create(path(name).c_str(), 0, 0, 0, GDT_Unknown, const_cast<char**>(list.data())));
+  }
+  static OGRLayer* point_layer(GDALDataset& dataset, const char* name,
+                               const OGRSpatialReference* srs,
+                               const std::vector<std::string>& options = {}) {
+    std::vector<const char*> list;
+    for (const std::string& option : options) list.push_back(option.c_str());
+    list.push_back(nullptr);
+    OGRLayer* layer = dataset.CreateLayer(name, const_cast<OGRSpatialReference*>(srs), wkbPoint,
+                                          const_cast<char**>(list.data()));
+    if (layer != nullptr) {
+      OGRFieldDefn id("id", OFTReal);
+      layer->CreateField(&id);
+    }
+    return layer;
+  }
+  static OGRErr add_point(OGRLayer& layer, double x, double y, std::optional<double> id = {}) {
+    OGRFeature feature(layer.GetLayerDefn());
+    feature.SetGeometry(std::make_unique<OGRPoint>(x, y).get());
+    if (id) feature.SetField("id", *id);
+    return layer.CreateFeature(&feature);
+  }
+  std::vector<std::string> files_of(const std::string& stem) const {
+    std::vector<std::string> found;
+    for (const std::string& name : files()) {
+      if (name.rfind(stem + ".", 0) == 0) found.push_back(name);
+    }
+    return found;
+  }
+};
+
+TEST_F(DriverWrite, PlanarPointsAsTheBuilderWritesThem) {
+  make_planar();
+  {
+    DatasetPtr out = create("OUT.NDX", {"TITLE=PLAN", "CORNERS=0 50,0 0,100 0,100 50", "CODE=3"});
+    ASSERT_NE(out, nullptr);
+    OGRLayer* layer = point_layer(*out, "survey", nullptr);
+    ASSERT_NE(layer, nullptr);
+    // The values of the point file as typed: stored as 4-byte reals.
+    EXPECT_EQ(add_point(*layer, 1.5, -2.25, 7), OGRERR_NONE);
+    EXPECT_EQ(add_point(*layer, 100.5, 200.25, 8), OGRERR_NONE);
+    EXPECT_EQ(add_point(*layer, 500000.1, 4649776.2, 9), OGRERR_NONE);
+    GdalErrors errors;
+    out.reset();
+    ASSERT_EQ(errors.warnings.size(), 1u);
+    EXPECT_NE(errors.warnings[0].find("4-byte reals; the largest change was 0.2"),
+              std::string::npos)
+        << errors.warnings[0];
+  }
+  EXPECT_EQ(dir.read("OUT.NDX"), dir.read("XY.NDX"));
+  EXPECT_EQ(dir.read("OUT.LSF"), dir.read("XY.LSF"));
+  EXPECT_EQ(files_of("OUT"), (std::vector<std::string>{"OUT.LSF", "OUT.NDX"}));
+}
+
+TEST_F(DriverWrite, GeographicCopyOfABuilderDataBaseIsIdentical) {
+  make_geographic();
+  DatasetPtr source = open_vector(path("GEO.NDX"));
+  ASSERT_NE(source, nullptr);
+  OGRLayer* points = source->GetLayer(0);
+  {
+    DatasetPtr out = create("COPY.NDX", {"TITLE=TEST MAP", "CODE_FIELD=code"});
+    ASSERT_NE(out, nullptr);
+    OGRLayer* layer = out->CreateLayer("points", points->GetSpatialRef(), wkbPoint, nullptr);
+    ASSERT_NE(layer, nullptr);
+    for (int i = 0; i < points->GetLayerDefn()->GetFieldCount(); ++i) {
+      layer->CreateField(points->GetLayerDefn()->GetFieldDefn(i));
+    }
+    // The sheet gives the corners.
+    OGRLayer* sheet = out->CreateLayer("sheet", nullptr, wkbPolygon, nullptr);
+    ASSERT_NE(sheet, nullptr);
+    for (auto& feature : *points) {
+      OGRFeature copy(layer->GetLayerDefn());
+      copy.SetFrom(feature.get());
+      ASSERT_EQ(layer->CreateFeature(&copy), OGRERR_NONE);
+    }
+    FeaturePtr corners = own(source->GetLayer(1)->GetFeature(1));
+    OGRFeature copy(sheet->GetLayerDefn());
+    copy.SetGeometry(corners->GetGeometryRef());
+    ASSERT_EQ(sheet->CreateFeature(&copy), OGRERR_NONE);
+  }
+  EXPECT_EQ(dir.read("COPY.NDX"), dir.read("GEO.NDX"));
+  EXPECT_EQ(dir.read("COPY.LSF"), dir.read("GEO.LSF"));
+}
+
+TEST_F(DriverWrite, DefaultsFromTheLayer) {
+  OGRSpatialReference wgs84;
+  wgs84.SetWellKnownGeogCS("WGS84");
+  wgs84.SetAxisMappingStrategy(OAMS_TRADITIONAL_GIS_ORDER);
+  {
+    DatasetPtr out = create("DEF");  // no extension: the builders' upper-case names
+    ASSERT_NE(out, nullptr);
+    OGRLayer* layer = point_layer(*out, "a long layer name", &wgs84);
+    ASSERT_NE(layer, nullptr);
+    ASSERT_EQ(add_point(*layer, 10.5, 50.25, 42), OGRERR_NONE);
+    ASSERT_EQ(add_point(*layer, 11.0, 49.75), OGRERR_NONE);  // no id: the ordinal
+  }
+  DatasetPtr back = open_vector(path("DEF.NDX"));
+  ASSERT_NE(back, nullptr);
+  OGRLayer* points = back->GetLayer(0);
+  EXPECT_STREQ(points->GetMetadataItem("VARIANT"), "GEO");             // from the reference
+  EXPECT_STREQ(points->GetMetadataItem("TITLE"), "a long layer nam");  // cut to 16 bytes
+  // North-west, south-west, south-east, north-east of the points.
+  EXPECT_STREQ(points->GetMetadataItem("CORNERS"), "10.5 50.25,10.5 49.75,11 49.75,11 50.25");
+  FeaturePtr first = own(points->GetFeature(1));
+  FeaturePtr second = own(points->GetFeature(2));
+  EXPECT_EQ(first->GetFieldAsDouble("identifier"), 42);
+  EXPECT_EQ(second->GetFieldAsDouble("identifier"), 2);
+  EXPECT_EQ(second->GetFieldAsDouble("code"), 0);
+  EXPECT_EQ(second->GetGeometryRef()->toPoint()->getY(), 49.75);
+
+  // A reference whose data has the latitude first.
+  OGRSpatialReference latitude_first;
+  latitude_first.importFromEPSG(4326);
+  latitude_first.SetAxisMappingStrategy(OAMS_AUTHORITY_COMPLIANT);
+  {
+    DatasetPtr out = create("LAT.NDX");
+    OGRLayer* layer = point_layer(*out, "p", &latitude_first);
+    ASSERT_EQ(add_point(*layer, 50.25, 10.5), OGRERR_NONE);
+  }
+  DatasetPtr lat = open_vector(path("LAT.NDX"));
+  ASSERT_NE(lat, nullptr);
+  FeaturePtr stored = own(lat->GetLayer(0)->GetFeature(1));
+  const auto* point = stored->GetGeometryRef()->toPoint();
+  EXPECT_EQ(point->getX(), 10.5);
+  EXPECT_EQ(point->getY(), 50.25);
+}
+
+TEST_F(DriverWrite, TitlesInThePcCharacterSetAndRoundedIdentifiersAreSaid) {
+  {
+    DatasetPtr out = create("T.NDX", {"TITLE=ä∑ Blatt 7"});  // ∑ has no byte of its own
+    ASSERT_NE(out, nullptr);
+    OGRLayer* layer = point_layer(*out, "p", nullptr);
+    ASSERT_EQ(add_point(*layer, 1, 2, 16777217), OGRERR_NONE);  // no 4-byte real
+    GdalErrors errors;
+    out.reset();
+    ASSERT_EQ(errors.warnings.size(), 2u);
+    EXPECT_NE(errors.warnings[0].find("some were rounded"), std::string::npos);
+    EXPECT_NE(errors.warnings[1].find("'?'"), std::string::npos);
+  }
+  EXPECT_EQ(dir.read("T.LSF").substr(0, 8), "\x84? Blatt");  // cut to 8 bytes
+  DatasetPtr back = open_vector(path("T.NDX"));
+  ASSERT_NE(back, nullptr);
+  EXPECT_STREQ(back->GetLayer(0)->GetMetadataItem("TITLE"), "ä? Blatt");
+  EXPECT_EQ(own(back->GetLayer(0)->GetFeature(1))->GetFieldAsDouble("identifier"), 16777216);
+}
+
+TEST_F(DriverWrite, RefusalsLeaveNoDataBase) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> options;
+    // Returns false when the refusal came before any feature.
+    std::function<void(GDALDataset&)> act;
+    const char* message;
+  };
+  const auto line_layer = [](GDALDataset& out) {
+    EXPECT_EQ(out.CreateLayer("roads", nullptr, wkbLineString, nullptr), nullptr);
+  };
+  const Case cases[] = {
+      {"a line layer", {}, line_layer, "points only"},
+      {"a second point layer",
+       {},
+       [](GDALDataset& out) {
+         OGRLayer* first = point_layer(out, "a", nullptr);
+         ASSERT_NE(first, nullptr);
+         EXPECT_EQ(add_point(*first, 1, 2), OGRERR_NONE);
+         EXPECT_EQ(point_layer(out, "b", nullptr), nullptr);
+       },
+       "second point layer"},
+      {"a polygon among the points",
+       {},
+       [](GDALDataset& out) {
+         OGRLayer* layer = out.CreateLayer("mixed", nullptr, wkbUnknown, nullptr);
+         ASSERT_NE(layer, nullptr);
+         EXPECT_EQ(add_point(*layer, 1, 2), OGRERR_NONE);
+         OGRFeature feature(layer->GetLayerDefn());
+         OGRPolygon polygon;
+         feature.SetGeometry(&polygon);
+         EXPECT_NE(layer->CreateFeature(&feature), OGRERR_NONE);
+       },
+       "points only"},
+      {"a point without geometry",
+       {},
+       [](GDALDataset& out) {
+         OGRLayer* layer = point_layer(out, "p", nullptr);
+         OGRFeature feature(layer->GetLayerDefn());
+         EXPECT_NE(layer->CreateFeature(&feature), OGRERR_NONE);
+       },
+       "no geometry"},
+      {"a value of 2^127",
+       {},
+       [](GDALDataset& out) {
+         OGRLayer* layer = point_layer(out, "p", nullptr);
+         EXPECT_EQ(add_point(*layer, 1, 2), OGRERR_NONE);
+         EXPECT_NE(add_point(*layer, 0x1p127, 2), OGRERR_NONE);
+       },
+       "below 2^127"},
+      {"an identifier of 2^127",
+       {},
+       [](GDALDataset& out) {
+         OGRLayer* layer = point_layer(out, "p", nullptr);
+         EXPECT_NE(add_point(*layer, 1, 2, -0x1p127), OGRERR_NONE);
+       },
+       "identifier"},
+      {"a planar value that rounds to 2^127",
+       {},
+       [](GDALDataset& out) {
+         OGRLayer* layer = point_layer(out, "p", nullptr);
+         EXPECT_NE(add_point(*layer, 1, 0x1p127 - 0x1p100), OGRERR_NONE);
+       },
+       "2^127"},
+      {"an unknown variant", {"VARIANT=POLAR"}, nullptr, "VARIANT=POLAR"},
+      {"corners that are not four pairs", {"CORNERS=1 2,3 4"}, nullptr, "CORNERS="},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    GdalErrors errors;
+    {
+      DatasetPtr out = create("OUT.NDX", c.options);
+      if (c.act) {
+        ASSERT_NE(out, nullptr);
+        c.act(*out);
+      } else {
+        EXPECT_EQ(out, nullptr);
+      }
+    }
+    EXPECT_TRUE(files_of("OUT").empty()) << files_of("OUT").front();
+    ASSERT_FALSE(errors.failures.empty());
+    EXPECT_NE(errors.failures.front().find(c.message), std::string::npos)
+        << errors.failures.front();
+  }
+}
+
+TEST_F(DriverWrite, AnExistingDataBaseIsReplacedOnlyWhenItsLayersAreDeleted) {
+  make_planar();
+  const std::string original = dir.read("XY.NDX");
+  {
+    GdalErrors errors;
+    EXPECT_EQ(create("XY.NDX"), nullptr);
+    ASSERT_FALSE(errors.failures.empty());
+    EXPECT_NE(errors.failures[0].find("XY.NDX exists: give -overwrite"), std::string::npos)
+        << errors.failures[0];
+  }
+  {
+    GdalErrors errors;
+    DatasetPtr update = open_vector(path("XY.NDX"), {}, true);
+    ASSERT_NE(update, nullptr);
+    EXPECT_EQ(point_layer(*update, "more", nullptr), nullptr);
+    EXPECT_EQ(errors.failures.size(), 1u);
+  }
+  EXPECT_EQ(dir.read("XY.NDX"), original);
+  {
+    DatasetPtr update = open_vector(path("XY.NDX"), {}, true);
+    ASSERT_NE(update, nullptr);
+    ASSERT_EQ(update->DeleteLayer(0), OGRERR_NONE);
+    OGRLayer* layer = point_layer(*update, "points", nullptr, {"TITLE=NEW"});
+    ASSERT_NE(layer, nullptr);
+    ASSERT_EQ(add_point(*layer, 1, 2), OGRERR_NONE);
+  }
+  DatasetPtr back = open_vector(path("XY.NDX"));
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(back->GetLayer(0)->GetFeatureCount(TRUE), 1);
+  EXPECT_STREQ(back->GetLayer(0)->GetMetadataItem("TITLE"), "NEW");
+  EXPECT_EQ(files_of("XY"), (std::vector<std::string>{"XY.LSF", "XY.NDX"}));
+}
+
+}  // namespace
+}  // namespace mapdb::testing
