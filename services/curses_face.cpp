@@ -185,13 +185,13 @@ class CursesFace : public ConsoleFace {
   }
 
   void write_row_after_restore(const ScreenModel& model, int row) override {
-    // Without a screen of its own the terminal still shows the row where it was.
-    if (!alternate_screen_) return;
     int last = kScreenColumns;
     while (last > 0 && (model.cell(row, last).ch == ' ' || model.cell(row, last).ch == 0)) {
       --last;
     }
-    std::string text = "\r";
+    // A terminal with a screen of its own for the full screen is back at the shell's line;
+    // one without stands on its last row, which still shows the screen's last row.
+    std::string text = alternate_screen_ ? "\r" : "\r\n";
     std::mbstate_t state{};
     for (int column = 1; column <= last; ++column) {
       char bytes[MB_LEN_MAX];
