@@ -101,8 +101,14 @@ TEST(TerminalOperator, EditingKeysMoveAndEditUnderEveryTerminalType) {
     session.type("\x1b[1;5Z");
     session.keys("M-x F1 F12 Up PageDown");
     session.keys("End BSpace");
+    // Left with a 40 ms gap inside it, as over a slow link: still Left (onto the blank left
+    // behind by Backspace, which Q overwrites).
+    session.type("\x1b");
+    std::this_thread::sleep_for(std::chrono::milliseconds(40));
+    session.type("[D");
+    session.type("Q");
     EXPECT_TRUE(eventually([&] {
-      return session.cursor_row() == "ENTER MAP DATA BASE NAME: ZBC DEF";
+      return session.cursor_row() == "ENTER MAP DATA BASE NAME: ZBC DEFQ";
     })) << term
         << ": " << session.cursor_row();
   }
