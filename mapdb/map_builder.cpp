@@ -88,7 +88,7 @@ void MapBuilder::convert_point_file() {
   TextInput& input = text_input_on(services_.channels, kPointFileChannel);
   PointReading point;
   while (input.at_end() >= 0) {
-    check_stop();
+    poll_stop();  // a stop signal, or a break typed at the keyboard
     if (!read_point(input, point)) continue;
     fill_.append_point(point.a, point.b, code, point.identifier);
   }

@@ -37,6 +37,19 @@ class ConsoleFace : public ScreenListener {
   // After restore: waits for one key of the raw terminal without echo (the wait at the end
   // of a program after an error or a break), with keys typed ahead discarded first.
   virtual void wait_key_after_restore() = 0;
+
+  // Line entry tells whether it inserts or overwrites; a face may show it by the cursor.
+  virtual void show_insert_mode(bool inserting) { (void)inserting; }
+  // After restore: writes a row of the screen (1..25) to the terminal as it is now, left
+  // without a line end, so the last prompt, reply and "*Break*" stay in sight when the full
+  // screen was a screen of its own.
+  virtual void write_row_after_restore(const ScreenModel& screen, int row) {
+    (void)screen;
+    (void)row;
+  }
+  // Line faces: true when the terminal itself echoes what is typed, so a reply is not echoed
+  // a second time.
+  virtual bool echoes_replies() const { return false; }
 };
 
 // The one place that decides: both standard input and standard output terminals -> the

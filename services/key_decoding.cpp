@@ -28,11 +28,4 @@ Key decode_typed_char(char32_t ch) noexcept {
   return byte ? Key::character(*byte) : Key::of(Key::Code::Other);
 }
 
-Key decode_function_key(int code, const FunctionKeyTable& table) noexcept {
-  for (const auto& [known, key] : table) {
-    if (known == code) return Key::of(key);
-  }
-  return Key::of(Key::Code::Other);
-}
-
 }  // namespace mapdb

@@ -1,9 +1,6 @@
 #pragma once
 // Keys as a terminal delivers them, decoded into the keys of line entry.
 
-#include <utility>
-#include <vector>
-
 #include "services/key.h"
 
 namespace mapdb {
@@ -12,9 +9,5 @@ namespace mapdb {
 // as the character of code 3, printable characters and the glyphs of the PC character set as
 // their bytes; anything else is a key without a character.
 Key decode_typed_char(char32_t ch) noexcept;
-
-// The terminal's function key codes and the keys they stand for.
-using FunctionKeyTable = std::vector<std::pair<int, Key::Code>>;
-Key decode_function_key(int code, const FunctionKeyTable& table) noexcept;
 
 }  // namespace mapdb

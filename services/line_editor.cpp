@@ -27,7 +27,7 @@ bool is_word_char(char c) noexcept {
 [[noreturn]] void end_with_break(Console& console) {
   for (char ch : kBreakText) console.write_char(static_cast<unsigned char>(ch));
   console.flush();
-  throw ProgramStop{SIGINT};
+  throw ProgramStop{SIGINT, true};
 }
 
 // Where the entry's characters stand on the screen. The entry starts at the cursor as it was
@@ -101,6 +101,7 @@ class LineEditor {
         case Key::Code::Enter:
           pos_ = length();
           show();
+          console_.face().show_insert_mode(false);
           return std::move(text_);
         case Key::Code::CtrlBreak:
           break_entry();
@@ -165,6 +166,7 @@ class LineEditor {
           break;
       }
       show();
+      console_.face().show_insert_mode(insert_);
     }
   }
 
@@ -192,6 +194,7 @@ class LineEditor {
   [[noreturn]] void break_entry() {
     pos_ = length();
     show();
+    console_.face().show_insert_mode(false);
     console_.face().discard_typeahead();
     end_with_break(console_);
   }
@@ -224,14 +227,16 @@ class LineEditor {
   bool insert_ = false;  // every entry starts overwriting
 };
 
-// Line mode: one input line is the reply, taken literally and echoed as typed.
+// Line mode: one input line is the reply, taken literally and echoed as typed (unless the
+// terminal it was typed at echoed it already).
 std::string line_mode_entry(Console& console) {
   std::optional<std::string> line = console.face().read_line();
   if (!line) raise_runtime_error(err::kInputPastEnd);
   if (line->size() > static_cast<std::size_t>(kMaxReplyLength)) line->resize(kMaxReplyLength);
+  const bool echo = !console.face().echoes_replies();
   for (char ch : *line) {
     if (static_cast<unsigned char>(ch) == kCtrlC) end_with_break(console);
-    console.write_char(static_cast<unsigned char>(ch));
+    if (echo) console.write_char(static_cast<unsigned char>(ch));
   }
   return std::move(*line);
 }

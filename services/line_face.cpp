@@ -1,5 +1,7 @@
 // The line mode: what is written to the screen goes to standard output as a plain stream, and
-// replies come as whole lines of standard input. Scripts drive the programs this way.
+// replies come as whole lines of standard input. Scripts drive the programs this way, and so
+// does an operator at a terminal that the full screen cannot drive: there the terminal's own
+// line editing and echo serve, and escape sequences typed into a reply are dropped.
 
 #include <array>
 #include <memory>
@@ -8,6 +10,7 @@
 
 #include "services/console.h"
 #include "services/console_face.h"
+#include "services/key_decoder.h"
 #include "services/runtime_error.h"
 #include "services/stop_signals.h"
 #include "services/terminal_io.h"
@@ -20,16 +23,21 @@ constexpr std::size_t kOutputBlock = 4096;  // written through once this much is
 
 class LineFace : public ConsoleFace {
  public:
-  explicit LineFace(TerminalIo& io) : io_(io) {}
+  explicit LineFace(TerminalIo& io)
+      : io_(io), at_terminal_(io.input_is_terminal() && io.output_is_terminal()) {
+    // A break typed shows as "*Break*", not also as the terminal's "^C".
+    if (at_terminal_) io_.echo_control_chars(false);
+  }
   ~LineFace() override {
     try {
-      write_pending();
+      restore();
     } catch (...) {
       // Nothing is left to tell about output that could not be written at the very end.
     }
   }
 
   bool line_mode() const override { return true; }
+  bool echoes_replies() const override { return at_terminal_; }
 
   // Line mode takes no single keys; asked for one anyway, it takes a line as the key wait does.
   Key read_key(const ScreenModel&) override {
@@ -64,22 +72,41 @@ class LineFace : public ConsoleFace {
       if (line.size() <= kMaxReplyLength) line.push_back(ch);
     }
     if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (at_terminal_) {
+      // The terminal echoed the line and its line end; the arrow and function keys typed
+      // into it are no part of the reply.
+      line = without_escape_sequences(line);
+      line_has_chars_ = false;
+      echoed_line_end_ = true;
+    }
     return line;
   }
 
   void flush(const ScreenModel&) override { write_pending(); }
-  void restore() override { write_pending(); }
-  // Standard input or output is not the terminal: there is nobody to wait for.
-  void wait_key_after_restore() override {}
+  void restore() override {
+    write_pending();
+    if (at_terminal_ && !restored_) io_.echo_control_chars(true);
+    restored_ = true;
+  }
+  // At a terminal: one key, raw; otherwise nobody is there to wait for.
+  void wait_key_after_restore() override {
+    if (at_terminal_) io_.wait_key_raw();
+  }
 
   void char_written(unsigned char ch) override {
     pending_.push_back(static_cast<char>(ch));
     line_has_chars_ = true;
+    echoed_line_end_ = false;
     if (pending_.size() >= kOutputBlock) write_pending();
   }
   void line_ended() override {
-    pending_.push_back('\n');
     line_has_chars_ = false;
+    // The line end after a reply is the one the terminal already echoed.
+    if (echoed_line_end_) {
+      echoed_line_end_ = false;
+      return;
+    }
+    pending_.push_back('\n');
   }
   void cursor_placed() override {
     if (line_has_chars_) line_ended();
@@ -114,6 +141,9 @@ class LineFace : public ConsoleFace {
   }
 
   TerminalIo& io_;
+  bool at_terminal_;
+  bool echoed_line_end_ = false;
+  bool restored_ = false;
   std::array<char, kReadBlock> input_{};
   std::size_t pos_ = 0;
   std::size_t filled_ = 0;

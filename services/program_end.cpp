@@ -32,6 +32,28 @@ void give_back_terminal(Services& services) noexcept {
   services.console.face().restore();
 }
 
+// After the terminal was given back: the last row of the dialogue, so the operator sees where
+// and why the run ended. That is the cursor's row, or when it is empty (the cursor went on to
+// a fresh row) the nearest row above it that holds something.
+void show_last_row(Services& services) noexcept {
+  try {
+    const ScreenModel& screen = services.console.screen();
+    int row = screen.row();
+    auto blank = [&](int r) {
+      for (int column = 1; column <= kScreenColumns; ++column) {
+        const unsigned char ch = screen.cell(r, column).ch;
+        if (ch != ' ' && ch != 0) return false;
+      }
+      return true;
+    };
+    while (row > 1 && blank(row)) --row;
+    if (blank(row)) return;
+    services.console.face().write_row_after_restore(screen, row);
+  } catch (...) {
+    // The row is a help to the operator; the end goes on without it.
+  }
+}
+
 void wait_for_key_to_return(Services& services) {
   services.io.write_output("\nHit any key to return to system");
   services.console.face().wait_key_after_restore();
@@ -41,6 +63,7 @@ void wait_for_key_to_return(Services& services) {
 EndStatus end_after_error(Services& services, const RuntimeError& error) {
   services.channels.close_quietly();
   give_back_terminal(services);
+  show_last_row(services);
   services.io.write_output(untrapped_error_report(error, services.module_name));
   if (error.kind() != ErrorKind::Startup && at_the_terminal(services.io)) {
     wait_for_key_to_return(services);
@@ -49,10 +72,23 @@ EndStatus end_after_error(Services& services, const RuntimeError& error) {
 }
 
 EndStatus end_after_stop(Services& services, const ProgramStop& stop) {
+  // After SIGTERM nobody waits for the key, and after SIGHUP the terminal is gone.
+  const bool typed_break = stop.signal == SIGINT && at_the_terminal(services.io);
+  if (typed_break && !stop.break_shown) {
+    // A break that came during a conversion or as a signal says so, as one at a prompt does.
+    services.console.write_text("*Break*");
+    try {
+      services.console.flush();
+    } catch (...) {
+      // The terminal is given back below all the same.
+    }
+  }
   services.channels.close_quietly();
   give_back_terminal(services);
-  // After SIGTERM nobody waits for the key, and after SIGHUP the terminal is gone.
-  if (stop.signal == SIGINT && at_the_terminal(services.io)) wait_for_key_to_return(services);
+  if (typed_break) {
+    show_last_row(services);
+    wait_for_key_to_return(services);
+  }
   return EndStatus{128 + stop.signal, stop.signal};
 }
 

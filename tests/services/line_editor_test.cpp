@@ -205,5 +205,18 @@ TEST(LineEditor, BreakKeysEndTheProgram) {
   }
 }
 
+TEST(LineEditor, TellsTheFaceWhetherItInserts) {
+  KeyConsole k;
+  k.face.type("ab", false);
+  for (Code code :
+       {Code::Ins, Code::Backspace, Code::Ins, Code::Ins, Code::Left, Code::Ins, Code::Enter}) {
+    k.face.press(code);
+  }
+  k.console.line_entry();
+  // Backspace keeps the mode, Left ends it; the entry leaves overwrite mode behind.
+  EXPECT_EQ(k.face.insert_modes(),
+            (std::vector<bool>{false, false, true, true, false, true, false, true, false}));
+}
+
 }  // namespace
 }  // namespace mapdb

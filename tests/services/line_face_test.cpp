@@ -144,5 +144,24 @@ TEST(LineFace, RestoreWritesWhatIsPendingAndThereIsNoKeyWait) {
   EXPECT_TRUE(line.face->line_mode());
 }
 
+// A terminal without a full screen: the terminal echoes and edits the line itself.
+TEST(LineFace, AtATerminalRepliesAreNotEchoedTwiceAndLoseTheirEscapeSequences) {
+  StringTerminalIo io("AB\x1b[DC\x1b[1;5D\n\x1bOPN\n", true);
+  std::unique_ptr<ConsoleFace> face = make_line_face(io);
+  Console console(*face);
+  EXPECT_EQ(console.prompted_text("NAME: "), "ABC");
+  EXPECT_EQ(console.prompted_text("AGAIN? "), "N");
+  console.print_text("DONE", PrintEnd::EndLine);
+  console.flush();
+  EXPECT_EQ(io.output(), "NAME: AGAIN? DONE\n");
+  EXPECT_TRUE(face->echoes_replies());
+
+  // The same bytes from a pipe stay literal and are echoed, as ever.
+  LineConsole piped("AB\x1b[DC\n");
+  EXPECT_EQ(piped.console.prompted_text("NAME: "), "AB\x1b[DC");
+  piped.console.flush();
+  EXPECT_EQ(piped.io.output(), "NAME: AB\x1b[DC\n");
+}
+
 }  // namespace
 }  // namespace mapdb

@@ -71,6 +71,30 @@ TEST(ProgramEnd, BreakAndStopSignalsEndWithTheirSignal) {
   }
 }
 
+TEST(ProgramEnd, ABreakAtTheTerminalLeavesItsRowInSight) {
+  // A break from a conversion (or a signal) writes "*Break*" at the cursor; one from line
+  // entry has written it already.
+  for (const bool shown : {false, true}) {
+    Program program(true);
+    program.console.print_text("ENTER CODE FOR POINTS: 7", PrintEnd::EndLine);
+    if (shown) program.console.write_text("*Break*");
+    run_program(program.services, [&] { throw ProgramStop{SIGINT, shown}; });
+    EXPECT_EQ(program.console.screen().cell(2, 1).ch, '*');
+    EXPECT_EQ(program.console.screen().cell(2, 8).ch, ' ') << "written twice";
+    EXPECT_EQ(program.face.rows_after_restore(), std::vector<int>{2});
+  }
+  // An error after a line end shows the last row that holds something.
+  Program failed(true);
+  failed.console.print_text("ENTER INPUT FILENAME: NONE", PrintEnd::EndLine);
+  run_program(failed.services, [] { raise_runtime_error(53); });
+  EXPECT_EQ(failed.face.rows_after_restore(), std::vector<int>{1});
+  // Redirected, a stop writes nothing more.
+  Program redirected(false);
+  run_program(redirected.services, [] { throw ProgramStop{SIGINT}; });
+  EXPECT_EQ(redirected.console.screen().cell(1, 1).ch, ' ');
+  EXPECT_TRUE(redirected.face.rows_after_restore().empty());
+}
+
 TEST(ProgramEnd, OutOfMemoryIsError7) {
   Program program(false);
   EndStatus status = run_program(program.services, [] { throw std::bad_alloc(); });

@@ -109,9 +109,6 @@ TEST(KeyDecoding, TypedCharactersBecomeEditingKeysOrCharacters) {
   for (const Case& c : cases) {
     EXPECT_EQ(decode_typed_char(c.typed), c.key) << static_cast<unsigned>(c.typed);
   }
-  const FunctionKeyTable table = {{260, Key::Code::Left}, {600, Key::Code::CtrlLeft}};
-  EXPECT_EQ(decode_function_key(600, table), Key::of(Key::Code::CtrlLeft));
-  EXPECT_EQ(decode_function_key(261, table), Key::of(Key::Code::Other));
 }
 
 }  // namespace

@@ -31,6 +31,10 @@ class ScriptedFace : public ConsoleFace {
   std::size_t keys_left() const noexcept { return keys_.size(); }
   bool restored() const noexcept { return restored_; }
   int discards() const noexcept { return discards_; }
+  // Whether the entry said it inserts, after each key (false at the start).
+  const std::vector<bool>& insert_modes() const noexcept { return insert_modes_; }
+  // The rows written to the terminal after restore.
+  const std::vector<int>& rows_after_restore() const noexcept { return rows_after_restore_; }
 
   bool line_mode() const override { return false; }
   Key read_key(const ScreenModel& screen) override;
@@ -40,12 +44,18 @@ class ScriptedFace : public ConsoleFace {
   void flush(const ScreenModel&) override {}
   void restore() override { restored_ = true; }
   void wait_key_after_restore() override {}
+  void show_insert_mode(bool inserting) override { insert_modes_.push_back(inserting); }
+  void write_row_after_restore(const ScreenModel&, int row) override {
+    rows_after_restore_.push_back(row);
+  }
   void char_written(unsigned char) override {}
   void line_ended() override {}
   void cursor_placed() override {}
 
  private:
   std::deque<Key> keys_;
+  std::vector<bool> insert_modes_;
+  std::vector<int> rows_after_restore_;
   int bells_ = 0;
   int discards_ = 0;
   bool restored_ = false;

@@ -1,0 +1,248 @@
+// What an operator meets at a real terminal, under the terminal types in common use: the
+// editing keys in every form they arrive in, terminals smaller than the screen, a break that
+// stays in sight, Ctrl-C during a long conversion, and a terminal the full screen cannot drive.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/support/fault_file_system.h"
+#include "tests/support/test_paths.h"
+#include "tests/support/tmux_pane.h"
+
+namespace mapdb {
+namespace {
+
+using namespace mapdb::testing;
+using Clock = std::chrono::steady_clock;
+
+const std::vector<std::string> kTerminalTypes = {"screen", "linux", "vt100", "xterm-256color"};
+
+// One program in a tmux session of the given type and size, in a folder of its own; the pane
+// stays after the program ended, with its exit status.
+struct Session {
+  Session(const TempDir& dir, const std::string& program, const std::string& term, int columns = 80,
+          int rows = 25)
+      : dir_(dir), tmux(dir.file("tmux.sock")) {
+    std::remove(dir.file("status").c_str());
+    started = tmux.run("new-session -d -s run -x " + std::to_string(columns) + " -y " +
+                       std::to_string(rows) + " 'cd " + dir.path() + " && env TERM=" + term +
+                       " LC_ALL=C.UTF-8 " + bin_dir() + "/" + program + "; echo $? > " +
+                       dir.file("status") + "; sleep 30'")
+                  .has_value();
+  }
+
+  void type(const std::string& text) { tmux.run("send-keys -t run -l '" + text + "'"); }
+  void keys(const std::string& names) { tmux.run("send-keys -t run " + names); }
+  void enter(const std::string& text) {
+    type(text);
+    keys("Enter");
+  }
+  // Waits until some row of the pane holds the text (from its first column when `row_start`).
+  bool shows(const std::string& text) {
+    return eventually([&] {
+      pane = tmux.pane("run");
+      for (const PaneRow& row : pane) {
+        std::string line;
+        for (const PaneCell& cell : row) line += cell.glyph;
+        if (line.find(text) != std::string::npos) return true;
+      }
+      return false;
+    });
+  }
+  // The text of the row the terminal's cursor is on.
+  std::string cursor_row() {
+    const std::optional<std::string> y = tmux.run("display-message -p -t run '#{cursor_y}'");
+    if (!y) return {};
+    pane = tmux.pane("run");
+    const int row = std::stoi(*y) + 1;
+    std::string line = text_at(pane, row, 1, 200);
+    line.erase(line.find_last_not_of(' ') + 1);
+    return line;
+  }
+  std::string status() {
+    std::string text;
+    eventually([&] {
+      try {
+        text = dir_.read("status");
+      } catch (const std::exception&) {
+        return false;
+      }
+      return !text.empty();
+    });
+    return text;
+  }
+
+  const TempDir& dir_;
+  TmuxServer tmux;
+  bool started = false;
+  std::vector<PaneRow> pane;
+};
+
+TEST(TerminalOperator, EditingKeysMoveAndEditUnderEveryTerminalType) {
+  if (!tmux_available()) GTEST_SKIP() << "tmux is missing";
+  for (const std::string& term : kTerminalTypes) {
+    TempDir dir;
+    Session session(dir, "geomapdb", term);
+    ASSERT_TRUE(session.started);
+    ASSERT_TRUE(session.shows("ENTER MAP DATA BASE NAME: ")) << term;
+    session.type("ABC DEF GHI");
+    session.keys("C-Left C-Left C-Right");  // to GHI
+    session.type("x");                      // overwrites G
+    session.keys("Home DC End Left Left C-End Home IC");
+    session.type("Z");  // inserted
+    // A sequence no key table knows, Alt+key, a function key: the entry stays as it is.
+    session.type("\x1b[1;5Z");
+    session.keys("M-x F1 F12 Up PageDown");
+    session.keys("End BSpace");
+    // Left with a 40 ms gap inside it, as over a slow link: still Left (onto the blank left
+    // behind by Backspace, which Q overwrites).
+    session.type("\x1b");
+    std::this_thread::sleep_for(std::chrono::milliseconds(40));
+    session.type("[D");
+    session.type("Q");
+    EXPECT_TRUE(eventually([&] {
+      return session.cursor_row() == "ENTER MAP DATA BASE NAME: ZBC DEFQ";
+    })) << term
+        << ": " << session.cursor_row();
+  }
+}
+
+TEST(TerminalOperator, EveryPromptAndReplyIsVisibleOnSmallTerminals) {
+  if (!tmux_available()) GTEST_SKIP() << "tmux is missing";
+  struct Size {
+    int columns;
+    int rows;
+  };
+  for (const Size size : {Size{80, 24}, Size{80, 20}, Size{60, 25}}) {
+    TempDir dir;
+    Session session(dir, "geomapdb", "xterm-256color", size.columns, size.rows);
+    ASSERT_TRUE(session.started);
+    ASSERT_TRUE(session.shows("ENTER MAP DATA BASE NAME:")) << size.columns << "x" << size.rows;
+    session.enter("MYDB");
+    ASSERT_TRUE(session.shows("ENTER TITLE OF MAP: "));
+    session.enter("T");
+    ASSERT_TRUE(session.shows("ENTER TYPE: "));
+    session.enter("7");
+    EXPECT_TRUE(session.shows("INVALID TYPE OF MAP - HIT ANY KEY TO CONTINUE")) << size.rows;
+    session.type("x");
+    session.type("12");
+    EXPECT_TRUE(eventually([&] { return session.cursor_row() == "ENTER TYPE: 12"; }))
+        << size.columns << "x" << size.rows << ": " << session.cursor_row();
+  }
+}
+
+TEST(TerminalOperator, ABreakStaysInSightAfterTheProgramEnded) {
+  if (!tmux_available()) GTEST_SKIP() << "tmux is missing";
+  for (const std::string& term : kTerminalTypes) {
+    TempDir dir;
+    Session session(dir, "geomapdb", term);
+    ASSERT_TRUE(session.started);
+    ASSERT_TRUE(session.shows("ENTER MAP DATA BASE NAME: ")) << term;
+    session.type("ab");
+    session.keys("C-c");
+    ASSERT_TRUE(session.shows("Hit any key to return to system")) << term;
+    EXPECT_TRUE(session.shows("ENTER MAP DATA BASE NAME: ab*Break*")) << term;
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));  // keys typed ahead are dropped
+    session.type("x");
+    EXPECT_EQ(session.status(), "130\n") << term;
+  }
+}
+
+TEST(TerminalOperator, CtrlCDuringAConversionEndsItAtOnceWithEveryPointKept) {
+  if (!tmux_available()) GTEST_SKIP() << "tmux is missing";
+  constexpr int kPoints = 3000000;
+  TempDir dir;
+  {
+    std::string points;
+    points.reserve(kPoints * 13);
+    for (int i = 0; i < kPoints; ++i) points += "7,1.5,-2.25\r\n";
+    dir.write("big.txt", points);
+  }
+  for (const std::string& term : {std::string("screen"), std::string("xterm-256color")}) {
+    std::filesystem::remove(dir.file("XY.NDX"));
+    std::filesystem::remove(dir.file("XY.LSF"));
+    Session session(dir, "xymapdb", term);
+    ASSERT_TRUE(session.started);
+    for (const char* reply : {"XY", "PLAN", "1", "100,50", "big.txt"}) {
+      ASSERT_TRUE(session.shows(": ")) << term;
+      session.enter(reply);
+    }
+    ASSERT_TRUE(session.shows("ENTER CODE FOR POINTS: ")) << term;
+    session.enter("3");
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    const Clock::time_point pressed = Clock::now();
+    session.keys("C-c");
+    ASSERT_TRUE(session.shows("Hit any key to return to system")) << term;
+    EXPECT_LT(Clock::now() - pressed, std::chrono::seconds(1)) << term;
+    EXPECT_TRUE(session.shows("*Break*")) << term;
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    session.type("x");
+    EXPECT_EQ(session.status(), "130\n") << term;
+
+    // The header counts exactly the points written, fewer than the file holds.
+    const std::string report = dir.file("check.txt");
+    EXPECT_EQ(
+        std::system((bin_dir() + "/mapdbdump --check " + dir.file("XY") + " > " + report).c_str()),
+        0)
+        << dir.read("check.txt");
+    const std::string check = dir.read("check.txt");
+    const std::size_t at = check.find("point count ");
+    ASSERT_NE(at, std::string::npos) << check;
+    const long count = std::stol(check.substr(at + 12));
+    EXPECT_GT(count, 0) << term;
+    EXPECT_LT(count, kPoints) << term;
+    EXPECT_EQ(dir.read("XY.NDX").size(), static_cast<std::size_t>(20 * (count + 1))) << term;
+  }
+}
+
+TEST(TerminalOperator, KeysTypedDuringAConversionAnswerTheNextPrompt) {
+  if (!tmux_available()) GTEST_SKIP() << "tmux is missing";
+  TempDir dir;
+  std::string points;
+  for (int i = 0; i < 200000; ++i) points += "7,1.5,-2.25\r\n";
+  dir.write("pts.txt", points);
+  Session session(dir, "xymapdb", "xterm-256color");
+  ASSERT_TRUE(session.started);
+  for (const char* reply : {"XY", "PLAN", "1", "100,50", "pts.txt"}) {
+    ASSERT_TRUE(session.shows(": "));
+    session.enter(reply);
+  }
+  ASSERT_TRUE(session.shows("ENTER CODE FOR POINTS: "));
+  session.enter("3");
+  session.enter("N");  // typed while the points are converted
+  EXPECT_EQ(session.status(), "0\n");
+  EXPECT_EQ(dir.read("XY.NDX").size(), 20u * 200001u);
+}
+
+TEST(TerminalOperator, ATerminalWithoutAFullScreenKeepsItsOwnEchoAndEditing) {
+  if (!tmux_available()) GTEST_SKIP() << "tmux is missing";
+  for (const std::string& term : {std::string("dumb"), std::string("no-such-terminal")}) {
+    TempDir dir;
+    Session session(dir, "geomapdb", term);
+    ASSERT_TRUE(session.started);
+    ASSERT_TRUE(session.shows("ENTER MAP DATA BASE NAME: ")) << term;
+    session.type("AB");
+    session.keys("Left");
+    session.type("C");
+    session.keys("Enter");
+    ASSERT_TRUE(session.shows("ENTER TITLE OF MAP: ")) << term;
+    // The reply shows once (the terminal's echo), on the prompt's row, and the name holds no
+    // escape sequence (the data base is named ABC).
+    EXPECT_EQ(text_at(session.pane, 2, 1, 20), "ENTER TITLE OF MAP: ") << term;
+    session.type("TI");
+    session.keys("C-c");
+    EXPECT_TRUE(session.shows("ENTER TITLE OF MAP: TI*Break*")) << term;
+    EXPECT_TRUE(session.shows("Hit any key to return to system")) << term;
+    EXPECT_TRUE(std::filesystem::exists(dir.file("ABC.NDX"))) << term;
+  }
+}
+
+}  // namespace
+}  // namespace mapdb
