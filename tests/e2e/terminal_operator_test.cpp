@@ -176,7 +176,13 @@ TEST(TerminalOperator, CtrlCDuringAConversionEndsItAtOnceWithEveryPointKept) {
     }
     ASSERT_TRUE(session.shows("ENTER CODE FOR POINTS: ")) << term;
     session.enter("3");
-    std::this_thread::sleep_for(std::chrono::seconds(1));
+    // Ctrl-C once the first points are on disk: the conversion is under way, and far from done.
+    const Clock::time_point entered = Clock::now();
+    while (!std::filesystem::exists(dir.file("XY.NDX")) ||
+           std::filesystem::file_size(dir.file("XY.NDX")) <= 20) {
+      ASSERT_LT(Clock::now() - entered, std::chrono::seconds(10)) << term;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
     const Clock::time_point pressed = Clock::now();
     session.keys("C-c");
     ASSERT_TRUE(session.shows("Hit any key to return to system")) << term;
