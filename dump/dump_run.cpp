@@ -7,32 +7,23 @@
 #include "dump/dump_options.h"
 #include "dump/dump_text.h"
 #include "dump/dump_writer.h"
+#include "mapdb/database_name.h"
 #include "mapdb/map_database_reader.h"
-#include "services/runtime_error.h"
+#include "services/errors/runtime_error.h"
 
 namespace mapdb {
 namespace {
 
-struct DatabaseFiles {
-  std::string name;
-  std::string index;
-  std::string coordinates;
-};
-
-DatabaseFiles files_of(const std::string& name) {
-  return {name, name + ".NDX", name + ".LSF"};
-}
-
 // "XY.NDX record 3: ..." or "XY.LSF: ..." for a finding about the file as a whole.
-std::string finding_place(const Finding& finding, const DatabaseFiles& files) {
-  std::string text = finding.file == DatabaseFile::Index ? files.index : files.coordinates;
+std::string finding_place(const Finding& finding, const DatabaseName& files) {
+  std::string text = finding.file == DatabaseFile::Index ? files.index_file : files.coordinate_file;
   if (finding.record > 0 && finding.kind != FindingKind::LeftOver) {
     text += " record " + std::to_string(finding.record);
   }
   return text + ": " + finding.text;
 }
 
-std::string finding_line(const Finding& finding, const DatabaseFiles& files) {
+std::string finding_line(const Finding& finding, const DatabaseName& files) {
   const char* kind = finding.kind == FindingKind::LeftOver ? "left over: " : "problem: ";
   return kind + finding_place(finding, files) + "\n";
 }
@@ -55,12 +46,12 @@ std::string plural(std::uint64_t n, const char* one, const char* many) {
 
 int run_check(const DumpOptions& options, FileSystem& file_system, std::ostream& out,
               std::ostream& err) {
-  const DatabaseFiles files = files_of(options.name);
+  const DatabaseName files = database_name(options.name);
   // Findings met while the header is read wait until the line that names the variant.
   std::ostringstream early;
   std::ostream* report = &early;
   MapDatabaseReader reader(
-      file_system, files.index, files.coordinates, options.variant,
+      file_system, files.index_file, files.coordinate_file, options.variant,
       [&](const Finding& finding) { *report << finding_line(finding, files); });
   out << files.name << ": " << variant_name(reader.variant()) << " data base ("
       << source_text(reader.variant_source()) << ")\n";
@@ -76,8 +67,9 @@ int run_check(const DumpOptions& options, FileSystem& file_system, std::ostream&
   out << "header: point count " << real_text(counts.point_count) << ", header record count "
       << real_text(counts.header_record_count) << ", last coordinate record "
       << real_text(counts.last_coordinate_record) << "\n";
-  out << files.index << ": " << plural(reader.index_length(), "byte", "bytes") << "\n";
-  out << files.coordinates << ": " << plural(reader.coordinate_length(), "byte", "bytes") << "\n";
+  out << files.index_file << ": " << plural(reader.index_length(), "byte", "bytes") << "\n";
+  out << files.coordinate_file << ": " << plural(reader.coordinate_length(), "byte", "bytes")
+      << "\n";
   if (reader.problem_count() == 0) {
     out << files.name << ": consistent\n";
     return kDumpSuccess;
@@ -107,9 +99,9 @@ std::unique_ptr<DumpWriter> make_writer(DumpFormat format, std::ostream& out,
 
 // A first reading for a picture: where the corners and the points lie, their codes, and the
 // variant, so that the second reading need not tell it again.
-PictureContents survey(FileSystem& file_system, const DatabaseFiles& files,
+PictureContents survey(FileSystem& file_system, const DatabaseName& files,
                        std::optional<MapVariant>& variant) {
-  MapDatabaseReader reader(file_system, files.index, files.coordinates, variant);
+  MapDatabaseReader reader(file_system, files.index_file, files.coordinate_file, variant);
   variant = reader.variant();
   PictureContents contents;
   for (const auto& [a, b] : reader.corners()) {
@@ -127,14 +119,14 @@ PictureContents survey(FileSystem& file_system, const DatabaseFiles& files,
 
 int run_dump(const DumpOptions& options, FileSystem& file_system, std::ostream& out,
              std::ostream& err) {
-  const DatabaseFiles files = files_of(options.name);
+  const DatabaseName files = database_name(options.name);
   std::optional<MapVariant> variant = options.variant;
   PictureContents contents;
   if (options.format == DumpFormat::Svg) contents = survey(file_system, files, variant);
 
   std::string first_problem;
   std::string first_missing;
-  MapDatabaseReader reader(file_system, files.index, files.coordinates, variant,
+  MapDatabaseReader reader(file_system, files.index_file, files.coordinate_file, variant,
                            [&](const Finding& finding) {
                              if (finding.kind == FindingKind::LeftOver) return;
                              if (first_problem.empty()) {

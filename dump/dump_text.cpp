@@ -2,7 +2,7 @@
 
 #include <charconv>
 
-#include "services/terminal_glyphs.h"
+#include "services/console/terminal_glyphs.h"
 
 namespace mapdb {
 namespace {

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "dump/dump_run.h"
-#include "services/file_system.h"
+#include "services/files/file_system.h"
 
 int main(int argc, char** argv) {
   std::ios::sync_with_stdio(false);

@@ -9,7 +9,7 @@
 #include "gdal/text_codec.h"
 #include "gdal/write_layers.h"
 #include "mapdb/map_database_reader.h"
-#include "services/file_system.h"
+#include "services/files/file_system.h"
 
 namespace mapdb::gdal {
 namespace {

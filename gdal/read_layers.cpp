@@ -11,7 +11,7 @@
 #include "gdal/text_codec.h"
 #include "mapdb/map_database_reader.h"
 #include "mapdb/point_record.h"
-#include "services/file_system.h"
+#include "services/files/file_system.h"
 
 namespace mapdb::gdal {
 namespace {

@@ -4,7 +4,7 @@
 #include <sstream>
 
 #include "dump/dump_text.h"
-#include "services/terminal_glyphs.h"
+#include "services/console/terminal_glyphs.h"
 
 namespace mapdb::gdal {
 namespace {

@@ -10,9 +10,9 @@
 #include "cpl_vsi.h"
 #include "dump/dump_text.h"
 #include "gdal/text_codec.h"
-#include "mapdb/naming.h"
-#include "services/file_system.h"
-#include "services/runtime_error.h"
+#include "mapdb/database_name.h"
+#include "services/errors/runtime_error.h"
+#include "services/files/file_system.h"
 
 namespace mapdb::gdal {
 namespace {

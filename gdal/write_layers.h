@@ -10,7 +10,7 @@
 
 #include "gdal/mapdb_gdal.h"
 #include "mapdb/database_fill.h"
-#include "services/channels.h"
+#include "services/files/channels.h"
 
 namespace mapdb::gdal {
 

@@ -4,11 +4,11 @@
 
 #include "geo/point_line.h"
 #include "geo/sheet_types.h"
-#include "services/number_grammar.h"
-#include "services/runtime_error.h"
+#include "services/errors/runtime_error.h"
+#include "services/input/number_grammar.h"
+#include "services/input/text_input.h"
+#include "services/input/text_services.h"
 #include "services/services.h"
-#include "services/text_input.h"
-#include "services/text_services.h"
 
 namespace mapdb {
 namespace {

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <utility>
 
-#include "mapdb/map_builder.h"
+#include "builder/map_builder.h"
 
 namespace mapdb {
 

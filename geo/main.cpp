@@ -1,6 +1,6 @@
 // geomapdb: builds a map data base from point files of degrees, minutes and seconds.
 
-#include "cli/program_arguments.h"
+#include "builder/program_arguments.h"
 #include "geo/geographic_builder.h"
 #include "services/services.h"
 

@@ -1,7 +1,7 @@
 #include "geo/point_line.h"
 
 #include "geo/geographic_builder.h"
-#include "services/number_grammar.h"
+#include "services/input/number_grammar.h"
 
 namespace mapdb {
 

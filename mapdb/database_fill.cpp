@@ -1,7 +1,7 @@
 #include "mapdb/database_fill.h"
 
-#include "mapdb/naming.h"
-#include "services/runtime_error.h"
+#include "mapdb/database_name.h"
+#include "services/errors/runtime_error.h"
 #include "services/services.h"
 
 namespace mapdb {
@@ -20,8 +20,7 @@ DatabaseFill::DatabaseFill(Services& services, MapVariant variant)
     : DatabaseFill(services.channels, services.files, variant) {}
 
 DatabaseFill::DatabaseFill(Channels& channels, FileSystem& files, MapVariant variant)
-    : database_(channels, files, variant),
-      title_(title_length(variant), ' ') {}
+    : database_(channels, files, variant), title_(title_length(variant), ' ') {}
 
 void DatabaseFill::open(const DatabaseName& names) {
   if (database_.is_open()) finish();

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "mapdb/map_database.h"
-#include "services/runtime_error.h"
+#include "services/errors/runtime_error.h"
 
 namespace mapdb {
 

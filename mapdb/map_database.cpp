@@ -9,9 +9,9 @@
 
 #include "mapdb/file_real.h"
 #include "mapdb/record_file.h"
-#include "services/channels.h"
-#include "services/file.h"
-#include "services/runtime_error.h"
+#include "services/errors/runtime_error.h"
+#include "services/files/channels.h"
+#include "services/files/file.h"
 
 namespace mapdb {
 namespace {

@@ -9,9 +9,9 @@
 #include <utility>
 #include <vector>
 
-#include "services/file.h"
-#include "services/file_system.h"
-#include "services/runtime_error.h"
+#include "services/errors/runtime_error.h"
+#include "services/files/file.h"
+#include "services/files/file_system.h"
 
 namespace mapdb {
 namespace {

@@ -6,8 +6,8 @@
 #include <new>
 #include <utility>
 
-#include "services/file.h"
-#include "services/runtime_error.h"
+#include "services/errors/runtime_error.h"
+#include "services/files/file.h"
 
 namespace mapdb {
 namespace {

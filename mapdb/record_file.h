@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "services/channels.h"
+#include "services/files/channels.h"
 
 namespace mapdb {
 

@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "geo/point_line.h"
-#include "services/number_grammar.h"
+#include "services/input/number_grammar.h"
 
 namespace mapdb {
 namespace {

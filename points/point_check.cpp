@@ -9,9 +9,9 @@
 #include "mapdb/file_real.h"
 #include "points/geographic_line_warnings.h"
 #include "points/raw_lines.h"
-#include "services/channels.h"
-#include "services/runtime_error.h"
-#include "services/text_input.h"
+#include "services/errors/runtime_error.h"
+#include "services/files/channels.h"
+#include "services/input/text_input.h"
 #include "xy/planar_point.h"
 
 namespace mapdb {

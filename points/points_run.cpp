@@ -5,7 +5,7 @@
 #include "dump/dump_text.h"
 #include "mapdb_version.h"
 #include "points/points_options.h"
-#include "services/runtime_error.h"
+#include "services/errors/runtime_error.h"
 
 namespace mapdb {
 namespace {

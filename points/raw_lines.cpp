@@ -1,6 +1,6 @@
 #include "points/raw_lines.h"
 
-#include "services/file.h"
+#include "services/files/file.h"
 
 namespace mapdb {
 

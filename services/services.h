@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "services/channels.h"
-#include "services/console.h"
-#include "services/error_trap.h"
+#include "services/console/console.h"
+#include "services/errors/error_trap.h"
+#include "services/files/channels.h"
 
 namespace mapdb {
 

@@ -1,6 +1,6 @@
 // xymapdb: builds a map data base from point files of identifier, X and Y.
 
-#include "cli/program_arguments.h"
+#include "builder/program_arguments.h"
 #include "services/services.h"
 #include "xy/planar_builder.h"
 

@@ -4,9 +4,9 @@
 #include <array>
 #include <string>
 
+#include "services/input/text_input.h"
+#include "services/input/text_services.h"
 #include "services/services.h"
-#include "services/text_input.h"
-#include "services/text_services.h"
 #include "xy/planar_point.h"
 
 namespace mapdb {

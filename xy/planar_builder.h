@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "mapdb/map_builder.h"
+#include "builder/map_builder.h"
 #include "xy/planar_point.h"
 
 namespace mapdb {

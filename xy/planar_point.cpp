@@ -2,8 +2,8 @@
 
 #include <variant>
 
-#include "services/number_grammar.h"
-#include "services/text_input.h"
+#include "services/input/number_grammar.h"
+#include "services/input/text_input.h"
 
 namespace mapdb {
 namespace {

@@ -5,7 +5,7 @@
 #include <array>
 #include <vector>
 
-#include "services/item_kind.h"
+#include "services/input/item_kind.h"
 
 namespace mapdb {
 

@@ -15,8 +15,8 @@
 #include "dump/dump_text.h"
 #include "dump/svg_furniture.h"
 #include "mapdb/map_database.h"
-#include "services/channels.h"
-#include "services/file_system.h"
+#include "services/files/channels.h"
+#include "services/files/file_system.h"
 #include "tests/support/fault_file_system.h"
 
 namespace mapdb {

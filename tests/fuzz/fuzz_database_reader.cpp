@@ -18,7 +18,7 @@
 
 #include "dump/dump_run.h"
 #include "mapdb/map_database_reader.h"
-#include "services/file_system.h"
+#include "services/files/file_system.h"
 #include "tests/support/memory_file_system.h"
 
 namespace {

@@ -8,10 +8,10 @@
 #include <string_view>
 #include <vector>
 
-#include "services/channels.h"
-#include "services/item_kind.h"
-#include "services/runtime_error.h"
-#include "services/text_input.h"
+#include "services/errors/runtime_error.h"
+#include "services/files/channels.h"
+#include "services/input/item_kind.h"
+#include "services/input/text_input.h"
 #include "tests/support/memory_file_system.h"
 
 namespace {

@@ -6,9 +6,9 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "services/item_kind.h"
-#include "services/number_grammar.h"
-#include "services/runtime_error.h"
+#include "services/errors/runtime_error.h"
+#include "services/input/item_kind.h"
+#include "services/input/number_grammar.h"
 
 namespace {
 

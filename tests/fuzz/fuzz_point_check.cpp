@@ -14,10 +14,10 @@
 
 #include "geo/point_line.h"
 #include "points/point_check.h"
-#include "services/channels.h"
-#include "services/file_system.h"
-#include "services/runtime_error.h"
-#include "services/text_input.h"
+#include "services/errors/runtime_error.h"
+#include "services/files/channels.h"
+#include "services/files/file_system.h"
+#include "services/input/text_input.h"
 #include "tests/fuzz/scratch_file.h"
 #include "xy/planar_point.h"
 

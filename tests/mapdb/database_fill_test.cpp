@@ -4,8 +4,8 @@
 
 #include <cerrno>
 
-#include "mapdb/naming.h"
-#include "services/runtime_error.h"
+#include "mapdb/database_name.h"
+#include "services/errors/runtime_error.h"
 #include "services/services.h"
 #include "tests/support/error_of.h"
 #include "tests/support/fault_file_system.h"

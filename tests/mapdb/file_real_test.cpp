@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <limits>
 
-#include "services/runtime_error.h"
+#include "services/errors/runtime_error.h"
 #include "tests/support/error_of.h"
 
 namespace mapdb {

@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "services/channels.h"
-#include "services/runtime_error.h"
+#include "services/errors/runtime_error.h"
+#include "services/files/channels.h"
 #include "tests/support/error_of.h"
 #include "tests/support/fault_file_system.h"
 

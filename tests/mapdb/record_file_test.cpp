@@ -8,8 +8,8 @@
 #include <limits>
 #include <string>
 
-#include "services/file_system.h"
-#include "services/runtime_error.h"
+#include "services/errors/runtime_error.h"
+#include "services/files/file_system.h"
 #include "tests/support/error_of.h"
 #include "tests/support/fault_file_system.h"
 

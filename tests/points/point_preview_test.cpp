@@ -11,7 +11,7 @@
 #include "mapdb/map_database_reader.h"
 #include "points/point_check.h"
 #include "points/points_run.h"
-#include "services/file_system.h"
+#include "services/files/file_system.h"
 #include "tests/support/fault_file_system.h"
 #include "tests/support/program_run.h"
 

@@ -3,7 +3,7 @@
 
 #include <functional>
 
-#include "services/runtime_error.h"
+#include "services/errors/runtime_error.h"
 
 namespace mapdb::testing {
 

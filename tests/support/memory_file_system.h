@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "services/file_system.h"
+#include "services/files/file_system.h"
 
 namespace mapdb::testing {
 

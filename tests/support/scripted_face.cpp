@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "services/runtime_error.h"
+#include "services/errors/runtime_error.h"
 
 namespace mapdb::testing {
 

@@ -8,10 +8,10 @@
 #include <string_view>
 #include <vector>
 
-#include "services/console.h"
-#include "services/console_face.h"
-#include "services/key.h"
-#include "services/terminal_io.h"
+#include "services/console/console.h"
+#include "services/console/console_face.h"
+#include "services/console/key.h"
+#include "services/console/terminal_io.h"
 
 namespace mapdb::testing {
 

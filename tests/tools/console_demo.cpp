@@ -5,11 +5,11 @@
 #include <memory>
 #include <string>
 
-#include "services/console.h"
-#include "services/console_face.h"
-#include "services/runtime_error.h"
-#include "services/stop_signals.h"
-#include "services/terminal_io.h"
+#include "services/console/console.h"
+#include "services/console/console_face.h"
+#include "services/console/terminal_io.h"
+#include "services/errors/runtime_error.h"
+#include "services/errors/stop_signals.h"
 
 int main(int argc, char** argv) {
   using namespace mapdb;

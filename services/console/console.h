@@ -1,0 +1,89 @@
+#pragma once
+// The console both builders print through: screen set-up, printing of texts and integers with
+// print zones, cursor placement, clearing, the single-key wait, and the prompted entry of
+// typed replies (defined with the item input).
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "services/console/console_face.h"
+#include "services/console/screen_model.h"
+#include "services/input/item_kind.h"
+
+namespace mapdb {
+
+enum class PrintEnd { NextZone, Stay, EndLine };
+
+inline constexpr int kPrintZoneWidth = 14;
+inline constexpr int kMaxReplyLength = 255;
+
+class Console {
+ public:
+  explicit Console(ConsoleFace& face);
+
+  void hide_key_labels();
+  void set_text_mode();
+  // Foreground 0..31 (16..31 blinking), background 0..15; 5 outside.
+  void set_colors(int foreground, int background);
+  void set_width(int columns);
+
+  void print_text(std::string_view text, PrintEnd end);
+  void print_integer(std::int16_t value, PrintEnd end);
+  // Row 1..24, or 25 while the key labels are off; column 1..80; 5 outside.
+  void move_cursor(int row, int column);
+  void clear_screen();
+  // The next key as a one-character text; nothing echoed. In line mode: the first character
+  // of the next input line (a carriage return for an empty line); 62 at the end of input.
+  std::string wait_key();
+
+  // Prompted entry: prompt, one reply line, split into the items of the form; asks again
+  // until a reply fits. Defined with the item input.
+  std::vector<ItemValue> prompted_entry(std::string_view prompt, const EntryForm& form);
+  // A prompted entry of one Text item, or of one Integer16 item.
+  std::string prompted_text(std::string_view prompt);
+  std::int16_t prompted_integer(std::string_view prompt);
+  // The same, with a check of the parsed values: a run-time error 6 or 13 raised by the check
+  // refuses the reply as an overflowing or mistyped item is refused, and it is asked again.
+  using EntryCheck = std::function<void(const std::vector<ItemValue>&)>;
+  std::vector<ItemValue> prompted_entry_checked(std::string_view prompt, const EntryForm& form,
+                                                const EntryCheck& check);
+
+  // Character writing, for the line entry and the prompted entry.
+  void write_char(unsigned char ch) { screen_.write_char(ch); }
+  void write_text(std::string_view text);
+  void line_end() { screen_.line_end(); }
+  Key read_key() { return face_.read_key(screen_); }
+  void bell() { face_.bell(); }
+  // Takes one reply line: the line editor over keys, or one input line in line mode (echoed
+  // as it is). Ends the program on a break. Defined with the item input.
+  std::string line_entry();
+
+  void flush() { face_.flush(screen_); }
+  // Runs before every wait for the operator (a key, a reply line), so that nothing the program
+  // holds back waits with it.
+  void set_before_wait(std::function<void()> listener) { before_wait_ = std::move(listener); }
+  void before_wait() {
+    if (before_wait_) before_wait_();
+  }
+
+  bool key_labels_on() const noexcept { return key_labels_on_; }
+  int width() const noexcept { return width_; }
+  ScreenModel& screen() noexcept { return screen_; }
+  const ScreenModel& screen() const noexcept { return screen_; }
+  ConsoleFace& face() noexcept { return face_; }
+
+ private:
+  ConsoleFace& face_;
+  ScreenModel screen_;
+  bool key_labels_on_ = false;
+  int width_ = kScreenColumns;
+  std::function<void()> before_wait_;
+};
+
+// The integer text: a blank or a minus sign, then the digits.
+std::string integer_to_text(std::int16_t value);
+
+}  // namespace mapdb

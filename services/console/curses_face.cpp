@@ -1,0 +1,385 @@
+// The full-screen face: the screen model painted into the terminal's top-left 80 x 25 cells (or
+// the part of it that holds the cursor, on a smaller terminal), and keys read as raw bytes and
+// decoded by our own key decoder. The only file that talks to curses.
+
+#include <langinfo.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <clocale>
+#include <csignal>
+#include <cstdint>
+#include <cstring>
+#include <cwchar>
+#include <deque>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "services/console/attribute_colors.h"
+#include "services/console/console_face.h"
+#include "services/console/key_decoder.h"
+#include "services/console/terminal_glyphs.h"
+#include "services/console/terminal_io.h"
+#include "services/errors/stop_signals.h"
+
+// Last: curses defines macros (clear, move, refresh, ...) that must not touch our headers.
+#ifndef NCURSES_WIDECHAR
+#define NCURSES_WIDECHAR 1
+#endif
+#include <curses.h>
+
+namespace mapdb {
+namespace {
+
+constexpr int kKeyPollMs = 100;  // how often a key wait looks at the stop note and the size
+constexpr std::size_t kReadBlock = 256;
+constexpr const char* kSizeNote = "This program needs a terminal of 80 x 25";
+constexpr int kBarCursor = 6;  // the cursor style while inserting, where styles can be set
+
+std::int64_t now_ms() {
+  using namespace std::chrono;
+  return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+const char* capability(const char* name) {
+  const char* value = tigetstr(name);
+  return value != nullptr && value != reinterpret_cast<const char*>(-1) ? value : nullptr;
+}
+
+// The terminal description's own strings for the editing keys, on top of the common forms.
+std::vector<KeyString> terminal_key_strings() {
+  const std::array<std::pair<const char*, Key::Code>, 12> names = {{
+      {"kcub1", Key::Code::Left},
+      {"kcuf1", Key::Code::Right},
+      {"khome", Key::Code::Home},
+      {"ka1", Key::Code::Home},
+      {"kend", Key::Code::End},
+      {"kc1", Key::Code::End},
+      {"kich1", Key::Code::Ins},
+      {"kdch1", Key::Code::Del},
+      {"kent", Key::Code::Enter},
+      {"kLFT5", Key::Code::CtrlLeft},
+      {"kRIT5", Key::Code::CtrlRight},
+      {"kEND5", Key::Code::CtrlEnd},
+  }};
+  std::vector<KeyString> keys;
+  for (const auto& [name, code] : names) {
+    if (const char* bytes = capability(name)) keys.push_back({bytes, code});
+  }
+  return keys;
+}
+
+// The keys the bytes 128..255 give in a single-byte locale: the PC glyph of the character the
+// locale reads, or no key.
+HighByteKeys high_byte_keys() {
+  HighByteKeys keys{};
+  for (int byte = 0x80; byte <= 0xff; ++byte) {
+    const wint_t ch = btowc(byte);
+    std::optional<unsigned char> glyph;
+    if (ch != WEOF) glyph = cp437_byte(static_cast<char32_t>(ch));
+    keys[byte - 0x80] = glyph ? Key::character(*glyph) : Key::of(Key::Code::Other);
+  }
+  return keys;
+}
+
+bool locale_is_utf8() {
+  const char* codeset = nl_langinfo(CODESET);
+  return codeset != nullptr &&
+         (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
+}
+
+bool is_break(const Key& key) {
+  return key.code == Key::Code::CtrlBreak || (key.code == Key::Code::Char && key.ch == 3);
+}
+
+// The first model row (or column) a view of `shown` cells out of `total` starts at: moved no
+// more than needed to hold the cursor.
+int follow(int start, int cursor, int shown, int total) {
+  if (cursor < start) start = cursor;
+  if (cursor > start + shown - 1) start = cursor - shown + 1;
+  return std::clamp(start, 1, total - shown + 1);
+}
+
+class CursesFace : public ConsoleFace {
+ public:
+  // Null when the terminal cannot be set up (no, an unknown or a too simple terminal type).
+  static std::unique_ptr<ConsoleFace> open(TerminalIo& io) {
+    std::setlocale(LC_CTYPE, "");
+    SCREEN* screen = newterm(nullptr, stdout, stdin);
+    if (screen == nullptr) return nullptr;
+    set_term(screen);
+    if (capability("cup") == nullptr) {
+      // A terminal without cursor addressing cannot show the screen; line mode serves it.
+      endwin();
+      delscreen(screen);
+      return nullptr;
+    }
+    return std::unique_ptr<ConsoleFace>(new CursesFace(screen, io));
+  }
+
+  ~CursesFace() override {
+    set_busy_key_poll(nullptr, nullptr);
+    restore();
+    delscreen(screen_);
+  }
+
+  bool line_mode() const override { return false; }
+
+  Key read_key(const ScreenModel& model) override {
+    resume();
+    for (;;) {
+      check_stop();
+      watch_size();
+      if (model.version() != painted_version_ || repaint_) paint(model);
+      if (std::optional<Key> key = next_key()) return *key;
+      int wait = kKeyPollMs;
+      if (const std::optional<std::int64_t> deadline = decoder_.deadline()) {
+        wait = static_cast<int>(std::clamp<std::int64_t>(*deadline - now_ms(), 0, kKeyPollMs));
+      }
+      take_bytes(wait);
+    }
+  }
+
+  void discard_typeahead() override {
+    typed_.clear();
+    decoder_.clear();
+    if (!ended_) flushinp();
+  }
+  void bell() override {
+    if (!ended_) beep();
+  }
+  // Keys come one by one here; whole lines belong to the line face.
+  std::optional<std::string> read_line() override { return std::nullopt; }
+
+  void flush(const ScreenModel& model) override {
+    if (!ended_) paint(model);
+  }
+
+  void restore() override {
+    if (ended_) return;
+    show_insert_mode(false);
+    endwin();
+    ended_ = true;
+  }
+
+  void wait_key_after_restore() override {
+    restore();
+    io_.wait_key_raw();
+  }
+
+  void show_insert_mode(bool inserting) override {
+    if (inserting == inserting_ || ended_) return;
+    inserting_ = inserting;
+    if (const char* style = capability("Ss")) {
+      const char* reset = capability("Se");
+      putp(inserting ? tiparm(style, kBarCursor) : reset != nullptr ? reset : tiparm(style, 0));
+      fflush(stdout);
+    } else {
+      curs_set(inserting ? 2 : 1);
+    }
+  }
+
+  void write_row_after_restore(const ScreenModel& model, int row) override {
+    int last = kScreenColumns;
+    while (last > 0 && (model.cell(row, last).ch == ' ' || model.cell(row, last).ch == 0)) {
+      --last;
+    }
+    // A terminal with a screen of its own for the full screen is back at the shell's line;
+    // one without stands on its last row, which still shows the screen's last row.
+    std::string text = alternate_screen_ ? "\r" : "\r\n";
+    std::mbstate_t state{};
+    for (int column = 1; column <= last; ++column) {
+      char bytes[MB_LEN_MAX];
+      const std::size_t length = std::wcrtomb(bytes, glyphs_[model.cell(row, column).ch], &state);
+      if (length == static_cast<std::size_t>(-1)) {
+        text.push_back('?');
+      } else {
+        text.append(bytes, length);
+      }
+    }
+    io_.write_output(text);
+  }
+
+  void char_written(unsigned char) override {}
+  void line_ended() override {}
+  void cursor_placed() override {}
+
+ private:
+  CursesFace(SCREEN* screen, TerminalIo& io)
+      : screen_(screen),
+        io_(io),
+        decoder_(locale_is_utf8() ? KeyCharset::Utf8 : KeyCharset::SingleByte,
+                 terminal_key_strings(), high_byte_keys()),
+        alternate_screen_(capability("smcup") != nullptr) {
+    raw();  // Ctrl-C arrives as the character of code 3, not as a signal
+    noecho();
+    nonl();
+    intrflush(stdscr, FALSE);
+    // The keys are read and decoded by us; the keypad stays in the mode it sends digits in.
+    keypad(stdscr, FALSE);
+    if (has_colors() && start_color() == OK) {
+      // Pair 0, and with it the area outside the 80 x 25 cells, keeps the terminal's own
+      // colours; light grey on black gets a pair of its own when there is one to spare.
+      const bool defaults = use_default_colors() == OK;
+      if (!defaults) assume_default_colors(COLOR_WHITE, COLOR_BLACK);
+      depth_ = color_depth(true, COLORS, COLOR_PAIRS);
+      short spare = 0;
+      for (const ColorPair& pair : color_pairs(depth_)) {
+        init_pair(pair.pair, pair.foreground, pair.background);
+        spare = std::max<short>(spare, static_cast<short>(pair.pair + 1));
+      }
+      if (defaults && spare > 0 && spare < COLOR_PAIRS &&
+          init_pair(spare, COLOR_WHITE, COLOR_BLACK) == OK) {
+        grey_pair_ = spare;
+      }
+    }
+    for (int byte = 0; byte < 256; ++byte) {
+      // A glyph the terminal's character set cannot show in one cell shows as '?'.
+      const auto glyph = static_cast<wchar_t>(cp437_glyph(static_cast<unsigned char>(byte)));
+      glyphs_[byte] = wcwidth(glyph) == 1 ? glyph : L'?';
+    }
+    set_busy_key_poll(&CursesFace::poll_while_busy, this);
+  }
+
+  // Back in full-screen mode after restore (a key wait after the terminal was given back).
+  void resume() {
+    if (!ended_) return;
+    ended_ = false;
+    repaint_ = true;
+  }
+
+  std::optional<Key> next_key() {
+    if (!typed_.empty()) {
+      const Key key = typed_.front();
+      typed_.pop_front();
+      return key;
+    }
+    return decoder_.next(now_ms());
+  }
+
+  // Hands what the terminal sent within `timeout_ms` to the decoder.
+  void take_bytes(int timeout_ms) {
+    std::array<char, kReadBlock> bytes{};
+    bool interrupted = false;
+    const std::size_t got =
+        io_.read_input_within(bytes.data(), bytes.size(), timeout_ms, interrupted);
+    if (got > 0) decoder_.feed(std::string_view(bytes.data(), got), now_ms());
+  }
+
+  // While the program converts and reads no keys: what was typed is kept for the next key
+  // wait, except a break, which ends the run at once.
+  static void poll_while_busy(void* context) {
+    auto& face = *static_cast<CursesFace*>(context);
+    if (face.ended_) return;
+    face.take_bytes(0);
+    while (std::optional<Key> key = face.decoder_.next(now_ms())) {
+      if (is_break(*key)) {
+        face.discard_typeahead();
+        throw ProgramStop{SIGINT};
+      }
+      face.typed_.push_back(*key);
+    }
+  }
+
+  // Follows a change of the terminal's size (curses hears of it only in its own key reads).
+  void watch_size() {
+    winsize size{};
+    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0 || size.ws_row == 0 || size.ws_col == 0) {
+      return;
+    }
+    if (is_term_resized(size.ws_row, size.ws_col)) {
+      resize_term(size.ws_row, size.ws_col);
+      repaint_ = true;
+    }
+  }
+
+  bool row_is_blank(const ScreenModel& model, int row) const {
+    for (int column = left_; column < left_ + shown_columns_; ++column) {
+      const unsigned char ch = model.cell(row, column).ch;
+      if (ch != ' ' && ch != 0) return false;
+    }
+    return true;
+  }
+
+  void paint(const ScreenModel& model) {
+    int rows = 0;
+    int columns = 0;
+    getmaxyx(stdscr, rows, columns);
+    if (rows <= 0 || columns <= 0) return;
+    if (repaint_) werase(stdscr);
+    const int shown_rows = std::min(rows, kScreenRows);
+    shown_columns_ = std::min(columns, kScreenColumns);
+    const int cursor_column = std::min(model.column(), kScreenColumns);
+    top_ = follow(top_, model.row(), shown_rows, kScreenRows);
+    left_ = follow(left_, cursor_column, shown_columns_, kScreenColumns);
+
+    std::array<cchar_t, kScreenColumns> line{};
+    for (int view_row = 0; view_row < shown_rows; ++view_row) {
+      for (int view_column = 0; view_column < shown_columns_; ++view_column) {
+        const Cell& cell = model.cell(top_ + view_row, left_ + view_column);
+        const CellStyle style = cell_style(cell.attribute, depth_);
+        attr_t attributes = A_NORMAL;
+        if (style.bold) attributes |= A_BOLD;
+        if (style.blink) attributes |= A_BLINK;
+        const wchar_t text[2] = {glyphs_[cell.ch], L'\0'};
+        const short pair = style.pair == 0 ? grey_pair_ : style.pair;
+        setcchar(&line[view_column], text, attributes, pair, nullptr);
+      }
+      mvwadd_wchnstr(stdscr, view_row, 0, line.data(), shown_columns_);
+    }
+    show_size_note(model, rows, columns);
+    wmove(stdscr, model.row() - top_, cursor_column - left_);
+    wrefresh(stdscr);
+    painted_version_ = model.version();
+    repaint_ = false;
+  }
+
+  // A terminal smaller than the screen says why part of it is out of sight: below the screen
+  // when there is room, else on its last row while that row shows nothing and the cursor is
+  // elsewhere. It never hides a character of the dialogue.
+  void show_size_note(const ScreenModel& model, int rows, int columns) {
+    if (rows >= kScreenRows && columns >= kScreenColumns) return;
+    int note_row = kScreenRows;
+    if (rows <= kScreenRows) {
+      note_row = rows - 1;
+      const int model_row = top_ + note_row;
+      if (model_row == model.row() || !row_is_blank(model, model_row)) return;
+    }
+    wattron(stdscr, A_REVERSE);
+    mvwaddnstr(stdscr, note_row, 0, kSizeNote, columns);
+    wattroff(stdscr, A_REVERSE);
+  }
+
+  SCREEN* screen_;
+  TerminalIo& io_;
+  KeyDecoder decoder_;
+  std::deque<Key> typed_;  // keys taken in while the program was busy
+  bool alternate_screen_;
+  bool ended_ = false;
+  bool repaint_ = true;
+  bool inserting_ = false;
+  std::uint64_t painted_version_ = 0;
+  ColorDepth depth_ = ColorDepth::None;
+  short grey_pair_ = 0;
+  int top_ = 1;  // the model row and column at the terminal's top-left cell
+  int left_ = 1;
+  int shown_columns_ = kScreenColumns;
+  std::array<wchar_t, 256> glyphs_{};
+};
+
+}  // namespace
+
+std::unique_ptr<ConsoleFace> make_process_face(TerminalIo& io) {
+  if (io.input_is_terminal() && io.output_is_terminal()) {
+    // A terminal curses does not know runs in line mode rather than not at all.
+    if (std::unique_ptr<ConsoleFace> face = CursesFace::open(io)) return face;
+  }
+  return make_line_face(io);
+}
+
+}  // namespace mapdb

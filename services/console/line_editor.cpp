@@ -1,0 +1,252 @@
+// Line entry: the reply line of a prompted entry, edited at the keyboard or taken whole from
+// an input line in line mode.
+
+#include <algorithm>
+#include <csignal>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "services/console/console.h"
+#include "services/errors/runtime_error.h"
+#include "services/errors/stop_signals.h"
+
+namespace mapdb {
+namespace {
+
+constexpr std::string_view kBreakText = "*Break*";
+constexpr unsigned char kCtrlC = 3;
+constexpr int kTabWidth = 8;
+
+bool is_word_char(char c) noexcept {
+  return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+[[noreturn]] void end_with_break(Console& console) {
+  for (char ch : kBreakText) console.write_char(static_cast<unsigned char>(ch));
+  console.flush();
+  throw ProgramStop{SIGINT, true};
+}
+
+// Where the entry's characters stand on the screen. The entry starts at the cursor as it was
+// found and runs over as many rows as it needs; when it grows past the last row of the text
+// window, the window scrolls and the rows it already holds move up with it.
+class EntryLayout {
+ public:
+  EntryLayout(ScreenModel& screen)
+      : screen_(screen), start_column_(screen.column()), rows_{screen.row()} {}
+
+  // The cell of character i.
+  std::pair<int, int> cell(int i) const {
+    const int first = first_row_room();
+    if (i < first) return {rows_[0], start_column_ + i};
+    const int j = i - first;
+    return {rows_[static_cast<std::size_t>(1 + j / kScreenColumns)], 1 + j % kScreenColumns};
+  }
+
+  // The cursor in front of character i of an entry of `length` characters: on that
+  // character, or just after the last one (past column 80 when it stands there).
+  std::pair<int, int> cursor(int i, int length) const {
+    if (i < length) return cell(i);
+    if (length == 0) return {rows_[0], start_column_};
+    auto [row, column] = cell(length - 1);
+    return {row, column + 1};
+  }
+
+  // Makes room on the screen for `length` characters.
+  void reserve(int length) {
+    const int first = first_row_room();
+    const std::size_t needed =
+        length <= first
+            ? 1
+            : static_cast<std::size_t>(1 + (length - first + kScreenColumns - 1) / kScreenColumns);
+    while (rows_.size() < needed) add_row();
+  }
+
+ private:
+  // Columns left on the entry's first row (none when the cursor stood past column 80).
+  int first_row_room() const { return kScreenColumns + 1 - start_column_; }
+
+  void add_row() {
+    const int last = rows_.back();
+    if (last < kWindowRows) {
+      rows_.push_back(last + 1);
+      return;
+    }
+    // A line end on row 24 (or on row 25, which itself never moves) scrolls the window.
+    screen_.place_cursor(kWindowRows, 1);
+    screen_.line_end();
+    for (int& row : rows_) {
+      if (row <= kWindowRows) --row;
+    }
+    rows_.push_back(kWindowRows);
+  }
+
+  ScreenModel& screen_;
+  int start_column_;
+  std::vector<int> rows_;
+};
+
+class LineEditor {
+ public:
+  explicit LineEditor(Console& console)
+      : console_(console), screen_(console.screen()), layout_(screen_) {}
+
+  std::string run() {
+    for (;;) {
+      const Key key = console_.read_key();
+      switch (key.code) {
+        case Key::Code::Enter:
+          pos_ = length();
+          show();
+          console_.face().show_insert_mode(false);
+          return std::move(text_);
+        case Key::Code::CtrlBreak:
+          break_entry();
+        case Key::Code::Char:
+          if (key.ch == kCtrlC) break_entry();
+          type(std::string(1, static_cast<char>(key.ch)));
+          break;
+        case Key::Code::Tab:
+          type(std::string(static_cast<std::size_t>(kTabWidth - pos_ % kTabWidth), ' '));
+          break;
+        case Key::Code::Backspace:
+          // At the start of the entry it takes the character under the cursor.
+          if (pos_ > 0) {
+            --pos_;
+            text_.erase(static_cast<std::size_t>(pos_), 1);
+          } else if (!text_.empty()) {
+            text_.erase(0, 1);
+          }
+          break;
+        case Key::Code::Del:
+          if (pos_ < length()) text_.erase(static_cast<std::size_t>(pos_), 1);
+          break;
+        case Key::Code::Ins:
+          insert_ = !insert_;
+          break;
+        case Key::Code::Left:
+          pos_ = std::max(pos_ - 1, 0);
+          insert_ = false;
+          break;
+        case Key::Code::Right:
+          pos_ = std::min(pos_ + 1, length());
+          insert_ = false;
+          break;
+        case Key::Code::CtrlLeft:
+          while (pos_ > 0 && !is_word_char(text_[pos_ - 1])) --pos_;
+          while (pos_ > 0 && is_word_char(text_[pos_ - 1])) --pos_;
+          insert_ = false;
+          break;
+        case Key::Code::CtrlRight:
+          while (pos_ < length() && is_word_char(text_[pos_])) ++pos_;
+          while (pos_ < length() && !is_word_char(text_[pos_])) ++pos_;
+          insert_ = false;
+          break;
+        case Key::Code::Home:
+          pos_ = 0;
+          insert_ = false;
+          break;
+        case Key::Code::End:
+          pos_ = length();
+          insert_ = false;
+          break;
+        case Key::Code::CtrlEnd:
+          text_.erase(static_cast<std::size_t>(pos_));
+          insert_ = false;
+          break;
+        case Key::Code::Esc:
+          text_.clear();
+          pos_ = 0;
+          insert_ = false;
+          break;
+        case Key::Code::Other:
+          break;
+      }
+      show();
+      console_.face().show_insert_mode(insert_);
+    }
+  }
+
+ private:
+  int length() const noexcept { return static_cast<int>(text_.size()); }
+
+  // Typed characters at the cursor, inserted or overwriting by the mode; all of them or, when
+  // the entry would grow past its limit, none and the bell.
+  void type(const std::string& chars) {
+    const int n = static_cast<int>(chars.size());
+    const int new_length = insert_ ? length() + n : std::max(length(), pos_ + n);
+    if (new_length > kMaxReplyLength) {
+      console_.bell();
+      return;
+    }
+    if (insert_) {
+      text_.insert(static_cast<std::size_t>(pos_), chars);
+    } else {
+      text_.resize(static_cast<std::size_t>(new_length), ' ');
+      text_.replace(static_cast<std::size_t>(pos_), chars.size(), chars);
+    }
+    pos_ += n;
+  }
+
+  [[noreturn]] void break_entry() {
+    pos_ = length();
+    show();
+    console_.face().show_insert_mode(false);
+    console_.face().discard_typeahead();
+    end_with_break(console_);
+  }
+
+  // Brings the entry's cells up to date (blanking those it no longer covers) and puts the
+  // cursor in front of the character it stands at.
+  void show() {
+    layout_.reserve(length());
+    const int cells = std::max(length(), shown_);
+    for (int i = 0; i < cells; ++i) {
+      const auto [row, column] = layout_.cell(i);
+      if (row < 1) continue;  // scrolled off the top
+      const unsigned char ch = i < length() ? static_cast<unsigned char>(text_[i]) : ' ';
+      const Cell& now = screen_.cell(row, column);
+      if (now.ch == ch && now.attribute == screen_.attribute()) continue;
+      screen_.place_cursor(row, column);
+      screen_.write_char(ch);
+    }
+    shown_ = length();
+    const auto [row, column] = layout_.cursor(pos_, length());
+    if (row != screen_.row() || column != screen_.column()) screen_.place_cursor(row, column);
+  }
+
+  Console& console_;
+  ScreenModel& screen_;
+  EntryLayout layout_;
+  std::string text_;
+  int pos_ = 0;
+  int shown_ = 0;
+  bool insert_ = false;  // every entry starts overwriting
+};
+
+// Line mode: one input line is the reply, taken literally and echoed as typed (unless the
+// terminal it was typed at echoed it already).
+std::string line_mode_entry(Console& console) {
+  std::optional<std::string> line = console.face().read_line();
+  if (!line) raise_runtime_error(err::kInputPastEnd);
+  if (line->size() > static_cast<std::size_t>(kMaxReplyLength)) line->resize(kMaxReplyLength);
+  const bool echo = !console.face().echoes_replies();
+  for (char ch : *line) {
+    if (static_cast<unsigned char>(ch) == kCtrlC) end_with_break(console);
+    if (echo) console.write_char(static_cast<unsigned char>(ch));
+  }
+  return std::move(*line);
+}
+
+}  // namespace
+
+std::string Console::line_entry() {
+  before_wait();
+  if (face_.line_mode()) return line_mode_entry(*this);
+  return LineEditor(*this).run();
+}
+
+}  // namespace mapdb

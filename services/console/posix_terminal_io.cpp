@@ -1,0 +1,127 @@
+#include <sys/select.h>
+#include <termios.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+
+#include "services/console/terminal_io.h"
+#include "services/errors/stop_signals.h"
+
+namespace mapdb {
+namespace {
+
+constexpr long kEndPauseMs = 200;  // before the last key wait drops the keys typed ahead
+constexpr long kKeyTailMs = 100;   // for the rest of a key that sends several bytes
+
+void pause_ms(long ms) {
+  timespec delay{ms / 1000, (ms % 1000) * 1000000L};
+  nanosleep(&delay, nullptr);
+}
+
+class PosixTerminalIo : public TerminalIo {
+ public:
+  bool input_is_terminal() override { return isatty(STDIN_FILENO) == 1; }
+  bool output_is_terminal() override { return isatty(STDOUT_FILENO) == 1; }
+
+  std::size_t read_input(char* buffer, std::size_t n, bool& interrupted) override {
+    return read_input_within(buffer, n, -1, interrupted);
+  }
+
+  std::size_t read_input_within(char* buffer, std::size_t n, int timeout_ms,
+                                bool& interrupted) override {
+    bool ready = false;
+    interrupted = !wait_for_input(timeout_ms, ready);
+    if (interrupted || !ready) return 0;
+    const ssize_t got = read(STDIN_FILENO, buffer, n);
+    if (got >= 0) return static_cast<std::size_t>(got);
+    // A signal: the caller looks at the stop note. Any other read error (the terminal gone, a
+    // closed descriptor) is the end of input.
+    if (errno == EINTR) interrupted = true;
+    return 0;
+  }
+
+  void write_output(std::string_view bytes) override {
+    while (!bytes.empty()) {
+      const ssize_t put = write(STDOUT_FILENO, bytes.data(), bytes.size());
+      if (put < 0) {
+        if (errno == EINTR) continue;
+        // A reader that went away (EPIPE) or a failing device: the output is dropped quietly,
+        // the run goes on to its end.
+        return;
+      }
+      bytes.remove_prefix(static_cast<std::size_t>(put));
+    }
+  }
+
+  void wait_key_raw() override {
+    termios saved{};
+    if (tcgetattr(STDIN_FILENO, &saved) != 0) return;
+    termios quiet = saved;
+    quiet.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO | ISIG));
+    quiet.c_cc[VMIN] = 1;
+    quiet.c_cc[VTIME] = 0;
+    tcsetattr(STDIN_FILENO, TCSANOW, &quiet);
+    pause_ms(kEndPauseMs);
+    tcflush(STDIN_FILENO, TCIFLUSH);
+    char key = 0;
+    // A stop signal ends the wait as a key would.
+    while (read(STDIN_FILENO, &key, 1) < 0 && errno == EINTR && pending_stop_signal() == 0) {
+    }
+    // The rest of a key that sends several bytes stays out of the shell's input.
+    pause_ms(kKeyTailMs);
+    tcflush(STDIN_FILENO, TCIFLUSH);
+    tcsetattr(STDIN_FILENO, TCSANOW, &saved);
+  }
+
+  void echo_control_chars(bool echo) override {
+    termios modes{};
+    if (tcgetattr(STDIN_FILENO, &modes) != 0) return;
+    if (echo) {
+      modes.c_lflag |= ECHOCTL;
+    } else {
+      modes.c_lflag &= static_cast<tcflag_t>(~ECHOCTL);
+    }
+    tcsetattr(STDIN_FILENO, TCSANOW, &modes);
+  }
+
+ private:
+  // Waits until standard input can be read or `timeout_ms` went by (-1: no limit; `ready`
+  // tells which); false when a stop signal came first. The stop signals stay blocked from the
+  // look at the note until the wait has begun, so one that arrives in between still ends the
+  // wait instead of being noticed only at the next line.
+  static bool wait_for_input(int timeout_ms, bool& ready) {
+    sigset_t stops;
+    sigset_t previous;
+    sigemptyset(&stops);
+    sigaddset(&stops, SIGINT);
+    sigaddset(&stops, SIGTERM);
+    sigaddset(&stops, SIGHUP);
+    sigprocmask(SIG_BLOCK, &stops, &previous);
+    bool readable = pending_stop_signal() == 0;
+    ready = false;
+    if (readable) {
+      fd_set input;
+      FD_ZERO(&input);
+      FD_SET(STDIN_FILENO, &input);
+      timespec limit{timeout_ms / 1000, (timeout_ms % 1000) * 1000000L};
+      const int found = pselect(STDIN_FILENO + 1, &input, nullptr, nullptr,
+                                timeout_ms < 0 ? nullptr : &limit, &previous);
+      // Any failure other than a signal is left to the read to report.
+      readable = found >= 0 || errno != EINTR;
+      ready = found != 0 && readable;
+    }
+    sigprocmask(SIG_SETMASK, &previous, nullptr);
+    return readable;
+  }
+};
+
+}  // namespace
+
+TerminalIo& process_terminal_io() {
+  static PosixTerminalIo io;
+  return io;
+}
+
+}  // namespace mapdb

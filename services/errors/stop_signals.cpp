@@ -1,0 +1,88 @@
+#include "services/errors/stop_signals.h"
+
+#include <chrono>
+#include <csignal>
+#include <cstdint>
+
+namespace mapdb {
+namespace {
+
+volatile std::sig_atomic_t pending_signal = 0;
+
+// The clock is read once per this many calls of poll_stop, the keyboard looked at once per
+// kBusyPollInterval: a break typed is seen well within a fifth of a second.
+constexpr std::uint32_t kCallsPerClockLook = 256;
+constexpr auto kBusyPollInterval = std::chrono::milliseconds(20);
+
+BusyKeyPoll busy_poll = nullptr;
+void* busy_poll_context = nullptr;
+std::uint32_t calls_since_clock_look = 0;
+std::chrono::steady_clock::time_point last_busy_poll{};
+
+extern "C" void note_signal(int signal) {
+  pending_signal = signal;
+}
+
+void install(int signal, void (*handler)(int)) {
+  struct sigaction action {};
+  action.sa_handler = handler;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = 0;  // no SA_RESTART: a blocking read returns so the note is seen
+  sigaction(signal, &action, nullptr);
+}
+
+}  // namespace
+
+void install_stop_handlers() {
+  install(SIGINT, note_signal);
+  install(SIGTERM, note_signal);
+  install(SIGHUP, note_signal);
+  install(SIGPIPE, SIG_IGN);
+  // Over the file size limit a write fails with EFBIG (a full disk) instead of killing the
+  // program before it can write the header that counts what is on disk.
+  install(SIGXFSZ, SIG_IGN);
+}
+
+void restore_default_handlers() {
+  install(SIGINT, SIG_DFL);
+  install(SIGTERM, SIG_DFL);
+  install(SIGHUP, SIG_DFL);
+  install(SIGPIPE, SIG_DFL);
+  install(SIGXFSZ, SIG_DFL);
+}
+
+int pending_stop_signal() noexcept {
+  return pending_signal;
+}
+
+void check_stop() {
+  int signal = pending_signal;
+  if (signal != 0) throw ProgramStop{signal};
+}
+
+void set_busy_key_poll(BusyKeyPoll poll, void* context) noexcept {
+  busy_poll = poll;
+  busy_poll_context = context;
+}
+
+void poll_stop() {
+  if (busy_poll != nullptr && ++calls_since_clock_look >= kCallsPerClockLook) {
+    calls_since_clock_look = 0;
+    const auto now = std::chrono::steady_clock::now();
+    if (now - last_busy_poll >= kBusyPollInterval) {
+      last_busy_poll = now;
+      busy_poll(busy_poll_context);
+    }
+  }
+  check_stop();
+}
+
+void clear_pending_stop() noexcept {
+  pending_signal = 0;
+}
+
+void note_stop_signal(int signal) noexcept {
+  pending_signal = signal;
+}
+
+}  // namespace mapdb

@@ -1,0 +1,48 @@
+#pragma once
+// The number grammar shared by the keyboard, the item reads from files and text_to_number.
+
+#include <cfloat>
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "services/input/item_kind.h"
+
+// The value of a number is formed with a 64-bit significand before its final rounding, and
+// the builders convert degrees with the same intermediates. long double is that format on
+// x86-64; elsewhere the results would differ from build to build.
+static_assert(LDBL_MANT_DIG == 64,
+              "these programs need long double with a 64-bit significand (x86 extended format)");
+
+namespace mapdb {
+
+struct ScannedNumber {
+  double value = 0.0;
+  // An integer written without decimal point or exponent (or an &H / &O constant): taken
+  // exactly by an Integer16 item.
+  bool plain_integer = true;
+  // The characters of the text the number took, its type suffix included.
+  std::size_t length = 0;
+};
+
+// Scans a number from the start of text (blanks, TABs, carriage returns and line feeds are
+// ignored before and inside it). Raises 6 beyond the 8-byte range and 13 for a type suffix
+// that does not fit.
+ScannedNumber scan_number(std::string_view text);
+
+// The value of the number at the start of the text; 0 when none starts it.
+double text_to_number(std::string_view text);
+
+// The scanned number delivered into a numeric item kind: Real8 as formed, Real4 rounded to
+// the nearest 4-byte real, Integer16 exact or rounded half to even; 6 beyond the range.
+ItemValue deliver_number(const ScannedNumber& number, ItemKind kind);
+
+// The text-item rule: leading blanks, TABs and line feeds dropped; a leading double quote
+// takes everything after it up to the next double quote (or the end); otherwise trailing
+// blanks are cut. `consumed` receives the characters the item took, up to where the rule
+// stopped (the closing quote included), so the keyboard can check what follows.
+std::string text_item(std::string_view text, std::size_t* consumed = nullptr);
+// The same item as a view into `text` (the value is always one stretch of it).
+std::string_view text_item_view(std::string_view text, std::size_t* consumed = nullptr);
+
+}  // namespace mapdb

@@ -1,0 +1,204 @@
+#include "services/input/number_grammar.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <bit>
+#include <cfloat>
+#include <cstdint>
+#include <string>
+#include <variant>
+
+#include "services/errors/runtime_error.h"
+#include "tests/support/error_of.h"
+
+namespace mapdb {
+namespace {
+
+using testing::error_of;
+
+struct ValueCase {
+  const char* text;
+  double value;
+  std::size_t length;
+  bool plain;
+};
+
+TEST(NumberGrammar, ValuesAndLengths) {
+  const ValueCase cases[] = {
+      {"", 0, 0, true},
+      {"   ", 0, 0, true},
+      {"abc", 0, 0, true},
+      {"12abc", 12, 2, true},
+      {"1 2", 12, 3, true},
+      {"- 5", -5, 3, true},
+      {"\t1\r\n2 ,", 12, 5, true},
+      {"+.5", 0.5, 3, false},
+      {".5.5", 0.5, 2, false},
+      {"-", 0, 1, true},
+      {"-0", 0, 2, true},
+      {"1E3", 1000, 3, false},
+      {"1D3", 1000, 3, false},
+      {"1e+3", 1000, 4, false},
+      {"25d-1", 2.5, 5, false},
+      {"1E", 1, 2, false},
+      {"1E-", 1, 3, false},
+      {"E5", 0, 0, true},
+      {"1E-400", 0, 6, false},
+      {"-1E-400", 0, 7, false},
+      {"0.1", 0.1, 3, false},
+      {"&HFFFF", -1, 6, true},
+      {"&h7fff", 32767, 6, true},
+      {"&H8000", -32768, 6, true},
+      {"&O777", 511, 5, true},
+      {"&777", 511, 4, true},
+      {"&78", 7, 2, true},
+      {"&H", 0, 2, true},
+      {"5#", 5, 2, true},
+      {"5!", 5, 2, true},
+      {"5%", 5, 2, true},
+      {"5&", 5, 2, true},
+      {"1E3%", 1000, 4, false},
+      {"2.0&", 2, 4, false},
+      {"&HFFFF%", -1, 7, true},
+      // Digits past the 18th count as zeros; the rest keep moving the point.
+      {"100000000000000000009", 1e20, 21, true},
+      {"1234567890123456789012", 1234567890123456780000.0, 22, true},
+      // 2^53 + 1 exactly after the cut, so it rounds to even; with its further digits it
+      // would round up. Leading zeros use up none of the 18.
+      {"9007199254740993.00001", 9007199254740992.0, 22, false},
+      {"0009007199254740993.0009", 9007199254740992.0, 24, false},
+      {"1.7976931348623157E308", DBL_MAX, 22, false},
+      {"4.9E-324", 4.9406564584124654e-324, 8, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    ScannedNumber n = scan_number(c.text);
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(n.value), std::bit_cast<std::uint64_t>(c.value))
+        << n.value;
+    EXPECT_EQ(n.length, c.length);
+    EXPECT_EQ(n.plain_integer, c.plain);
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(text_to_number(c.text)),
+              std::bit_cast<std::uint64_t>(c.value));
+  }
+}
+
+TEST(NumberGrammar, ErrorsOfTheScan) {
+  const std::pair<const char*, int> cases[] = {
+      {"1E309", 6},
+      {"-1E309", 6},
+      {"1.8E308", 6},
+      {"&H10000", 6},
+      {"&O200000", 6},
+      {"2.5%", 13},
+      {"40000%", 13},
+      {"-32769%", 13},
+      {"2.5&", 13},
+      {"1E3&", 13},
+      {"1E999999999999999999", 6},
+  };
+  for (const auto& [text, number] : cases) {
+    SCOPED_TRACE(text);
+    EXPECT_EQ(error_of([&] { scan_number(text); }), number);
+    EXPECT_EQ(error_of([&] { text_to_number(text); }), number);
+  }
+}
+
+// The value is formed with a 64-bit significand and then rounded again, which is not always
+// the nearest double: 67.336036 must give the 8-byte file real B0 8E 1C E9 0C AC 06 87.
+TEST(NumberGrammar, TwoStepRoundingGivesTheFileRealOfTheDataBases) {
+  const std::array<std::uint8_t, 8> file_real{0xB0, 0x8E, 0x1C, 0xE9, 0x0C, 0xAC, 0x06, 0x87};
+  // Bytes 0..6 little-endian: the sign in the top bit, then 55 fraction bits below an implied
+  // leading 1; byte 7 the exponent biased by 129.
+  std::uint64_t mantissa = 0;
+  for (int i = 6; i >= 0; --i) mantissa = (mantissa << 8) | file_real[i];
+  ASSERT_EQ(mantissa >> 55, 0u);  // positive
+  ASSERT_EQ(mantissa & 7u, 0u);   // nothing below the double's 52 bits
+  std::uint64_t exponent = file_real[7] - 129 + 1023;
+  std::uint64_t bits = (exponent << 52) | (mantissa >> 3);
+
+  double value = text_to_number("67.336036");
+  EXPECT_EQ(std::bit_cast<std::uint64_t>(value), bits);
+  EXPECT_NE(value, 67.336036);  // the single correct rounding differs in its last bit
+  EXPECT_EQ(std::bit_cast<std::uint64_t>(value), std::bit_cast<std::uint64_t>(67.336036) + 1);
+}
+
+struct DeliveryCase {
+  const char* text;
+  ItemKind kind;
+  ItemValue value;
+  int error;
+};
+
+TEST(NumberGrammar, DeliveryIntoItemKinds) {
+  using I = std::int16_t;
+  const DeliveryCase cases[] = {
+      {"2.5", ItemKind::Integer16, I{2}, 0},
+      {"3.5", ItemKind::Integer16, I{4}, 0},
+      {"-2.5", ItemKind::Integer16, I{-2}, 0},
+      {"-3.5", ItemKind::Integer16, I{-4}, 0},
+      {"2.51", ItemKind::Integer16, I{3}, 0},
+      {"1E3", ItemKind::Integer16, I{1000}, 0},
+      {"32767", ItemKind::Integer16, I{32767}, 0},
+      {"-32768", ItemKind::Integer16, I{-32768}, 0},
+      {"-32768.5", ItemKind::Integer16, I{-32768}, 0},
+      {"&H8000", ItemKind::Integer16, I{-32768}, 0},
+      {"   ", ItemKind::Integer16, I{0}, 0},
+      {"40000", ItemKind::Integer16, I{0}, 6},
+      {"32768", ItemKind::Integer16, I{0}, 6},
+      {"32767.5", ItemKind::Integer16, I{0}, 6},
+      {"-32769", ItemKind::Integer16, I{0}, 6},
+      {"1E30", ItemKind::Integer16, I{0}, 6},
+      {"16777217.000000001", ItemKind::Real4, 16777216.0f, 0},
+      {"0.1", ItemKind::Real4, 0.1f, 0},
+      {"3.4028235E38", ItemKind::Real4, FLT_MAX, 0},
+      {"1E-50", ItemKind::Real4, 0.0f, 0},
+      {"-1E-50", ItemKind::Real4, 0.0f, 0},
+      {"3.5E38", ItemKind::Real4, 0.0f, 6},
+      {"-1E39", ItemKind::Real4, 0.0f, 6},
+      {"1E308", ItemKind::Real8, 1e308, 0},
+      {"-12.5", ItemKind::Real8, -12.5, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    ItemValue got;
+    int error = error_of([&] { got = deliver_number(scan_number(c.text), c.kind); });
+    EXPECT_EQ(error, c.error);
+    if (c.error != 0) continue;
+    ASSERT_EQ(got.index(), c.value.index());
+    if (auto* f = std::get_if<float>(&got)) {
+      EXPECT_EQ(std::bit_cast<std::uint32_t>(*f),
+                std::bit_cast<std::uint32_t>(std::get<float>(c.value)));
+    } else {
+      EXPECT_EQ(got, c.value);
+    }
+  }
+}
+
+struct TextCase {
+  const char* text;
+  const char* value;
+  std::size_t consumed;
+};
+
+TEST(NumberGrammar, TextItemRule) {
+  const TextCase cases[] = {
+      {"", "", 0},
+      {"  Y  ", "Y", 5},
+      {"Y,N", "Y", 1},
+      {"\"Y,N\"", "Y,N", 5},
+      {" \t\n\"a b \" ,x", "a b ", 9},
+      {"\"open to the end ", "open to the end ", 17},
+      {"\t a\t  ", "a\t", 6},
+      {"abc\"d\"", "abc\"d\"", 6},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    std::size_t consumed = 99;
+    EXPECT_EQ(text_item(c.text, &consumed), c.value);
+    EXPECT_EQ(consumed, c.consumed);
+  }
+}
+
+}  // namespace
+}  // namespace mapdb
