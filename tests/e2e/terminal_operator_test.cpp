@@ -15,6 +15,7 @@
 #include "tests/support/fault_file_system.h"
 #include "tests/support/test_paths.h"
 #include "tests/support/tmux_pane.h"
+#include "tests/support/tmux_session.h"
 
 namespace mapdb {
 namespace {
@@ -24,72 +25,11 @@ using Clock = std::chrono::steady_clock;
 
 const std::vector<std::string> kTerminalTypes = {"screen", "linux", "vt100", "xterm-256color"};
 
-// One program in a tmux session of the given type and size, in a folder of its own; the pane
-// stays after the program ended, with its exit status.
-struct Session {
-  Session(const TempDir& dir, const std::string& program, const std::string& term, int columns = 80,
-          int rows = 25)
-      : dir_(dir), tmux(dir.file("tmux.sock")) {
-    std::remove(dir.file("status").c_str());
-    started = tmux.run("new-session -d -s run -x " + std::to_string(columns) + " -y " +
-                       std::to_string(rows) + " 'cd " + dir.path() + " && env TERM=" + term +
-                       " LC_ALL=C.UTF-8 " + bin_dir() + "/" + program + "; echo $? > " +
-                       dir.file("status") + "; sleep 30'")
-                  .has_value();
-  }
-
-  void type(const std::string& text) { tmux.run("send-keys -t run -l '" + text + "'"); }
-  void keys(const std::string& names) { tmux.run("send-keys -t run " + names); }
-  void enter(const std::string& text) {
-    type(text);
-    keys("Enter");
-  }
-  // Waits until some row of the pane holds the text (from its first column when `row_start`).
-  bool shows(const std::string& text) {
-    return eventually([&] {
-      pane = tmux.pane("run");
-      for (const PaneRow& row : pane) {
-        std::string line;
-        for (const PaneCell& cell : row) line += cell.glyph;
-        if (line.find(text) != std::string::npos) return true;
-      }
-      return false;
-    });
-  }
-  // The text of the row the terminal's cursor is on.
-  std::string cursor_row() {
-    const std::optional<std::string> y = tmux.run("display-message -p -t run '#{cursor_y}'");
-    if (!y) return {};
-    pane = tmux.pane("run");
-    const int row = std::stoi(*y) + 1;
-    std::string line = text_at(pane, row, 1, 200);
-    line.erase(line.find_last_not_of(' ') + 1);
-    return line;
-  }
-  std::string status() {
-    std::string text;
-    eventually([&] {
-      try {
-        text = dir_.read("status");
-      } catch (const std::exception&) {
-        return false;
-      }
-      return !text.empty();
-    });
-    return text;
-  }
-
-  const TempDir& dir_;
-  TmuxServer tmux;
-  bool started = false;
-  std::vector<PaneRow> pane;
-};
-
 TEST(TerminalOperator, EditingKeysMoveAndEditUnderEveryTerminalType) {
   if (!tmux_available()) GTEST_SKIP() << "tmux is missing";
   for (const std::string& term : kTerminalTypes) {
     TempDir dir;
-    Session session(dir, "geomapdb", term);
+    TmuxSession session(dir, "geomapdb", term);
     ASSERT_TRUE(session.started);
     ASSERT_TRUE(session.shows("ENTER MAP DATA BASE NAME: ")) << term;
     session.type("ABC DEF GHI");
@@ -122,7 +62,7 @@ TEST(TerminalOperator, EveryPromptAndReplyIsVisibleOnSmallTerminals) {
   };
   for (const Size size : {Size{80, 24}, Size{80, 20}, Size{60, 25}}) {
     TempDir dir;
-    Session session(dir, "geomapdb", "xterm-256color", size.columns, size.rows);
+    TmuxSession session(dir, "geomapdb", "xterm-256color", size.columns, size.rows);
     ASSERT_TRUE(session.started);
     ASSERT_TRUE(session.shows("ENTER MAP DATA BASE NAME:")) << size.columns << "x" << size.rows;
     session.enter("MYDB");
@@ -142,7 +82,7 @@ TEST(TerminalOperator, ABreakStaysInSightAfterTheProgramEnded) {
   if (!tmux_available()) GTEST_SKIP() << "tmux is missing";
   for (const std::string& term : kTerminalTypes) {
     TempDir dir;
-    Session session(dir, "geomapdb", term);
+    TmuxSession session(dir, "geomapdb", term);
     ASSERT_TRUE(session.started);
     ASSERT_TRUE(session.shows("ENTER MAP DATA BASE NAME: ")) << term;
     session.type("ab");
@@ -168,7 +108,7 @@ TEST(TerminalOperator, CtrlCDuringAConversionEndsItAtOnceWithEveryPointKept) {
   for (const std::string& term : {std::string("screen"), std::string("xterm-256color")}) {
     std::filesystem::remove(dir.file("XY.NDX"));
     std::filesystem::remove(dir.file("XY.LSF"));
-    Session session(dir, "xymapdb", term);
+    TmuxSession session(dir, "xymapdb", term);
     ASSERT_TRUE(session.started);
     for (const char* reply : {"XY", "PLAN", "1", "100,50", "big.txt"}) {
       ASSERT_TRUE(session.shows(": ")) << term;
@@ -214,7 +154,7 @@ TEST(TerminalOperator, KeysTypedDuringAConversionAnswerTheNextPrompt) {
   std::string points;
   for (int i = 0; i < 200000; ++i) points += "7,1.5,-2.25\r\n";
   dir.write("pts.txt", points);
-  Session session(dir, "xymapdb", "xterm-256color");
+  TmuxSession session(dir, "xymapdb", "xterm-256color");
   ASSERT_TRUE(session.started);
   for (const char* reply : {"XY", "PLAN", "1", "100,50", "pts.txt"}) {
     ASSERT_TRUE(session.shows(": "));
@@ -231,7 +171,7 @@ TEST(TerminalOperator, ATerminalWithoutAFullScreenKeepsItsOwnEchoAndEditing) {
   if (!tmux_available()) GTEST_SKIP() << "tmux is missing";
   for (const std::string& term : {std::string("dumb"), std::string("no-such-terminal")}) {
     TempDir dir;
-    Session session(dir, "geomapdb", term);
+    TmuxSession session(dir, "geomapdb", term);
     ASSERT_TRUE(session.started);
     ASSERT_TRUE(session.shows("ENTER MAP DATA BASE NAME: ")) << term;
     session.type("AB");

@@ -8,55 +8,12 @@
 #include "tests/support/fault_file_system.h"
 #include "tests/support/test_paths.h"
 #include "tests/support/tmux_pane.h"
+#include "tests/support/tmux_session.h"
 
 namespace mapdb {
 namespace {
 
 using namespace mapdb::testing;
-
-// One program in a tmux session of 80 x 25, started in a folder of its own.
-struct TerminalSession {
-  TerminalSession(const TempDir& dir, const std::string& program)
-      : dir_(dir), tmux(dir.file("tmux.sock")) {
-    started = tmux.run("new-session -d -s run -x 80 -y 25 'cd " + dir.path() +
-                       " && env TERM=tmux-256color LC_ALL=C.UTF-8 " + bin_dir() + "/" + program +
-                       "; echo $? > " + dir.file("status") + "; sleep 30'")
-                  .has_value();
-  }
-
-  void type(const std::string& text) { tmux.run("send-keys -t run -l '" + text + "'"); }
-  void enter(const std::string& text) {
-    if (!text.empty()) type(text);
-    tmux.run("send-keys -t run Enter");
-  }
-  // Waits until the text stands at the row and column (the pane's capture drops trailing
-  // blanks, so the text's own are not compared).
-  bool shows(int row, int column, std::string text) {
-    text.erase(text.find_last_not_of(' ') + 1);
-    return eventually([&] {
-      pane = tmux.pane("run");
-      return text_at(pane, row, column, static_cast<int>(text.size())) == text;
-    });
-  }
-  // Waits until the program has ended; its exit status.
-  std::string status() {
-    std::string text;
-    eventually([&] {
-      try {
-        text = dir_.read("status");
-      } catch (const std::exception&) {
-        return false;  // not written yet
-      }
-      return !text.empty();
-    });
-    return text;
-  }
-
-  const TempDir& dir_;
-  TmuxServer tmux;
-  bool started = false;
-  std::vector<PaneRow> pane;
-};
 
 void expect_bright_white_on_blue(const std::vector<PaneRow>& pane, int row, int column) {
   const PaneCell cell = cell_at(pane, row, column);
@@ -68,7 +25,7 @@ TEST(TerminalSessions, Geomapdb) {
   if (!tmux_available()) GTEST_SKIP() << "tmux is missing";
   TempDir dir;
   dir.write("points.txt", "0000134 52 30.000N118 07 30.000W\r\n");
-  TerminalSession session(dir, "geomapdb");
+  TmuxSession session(dir, "geomapdb");
   ASSERT_TRUE(session.started);
 
   ASSERT_TRUE(session.shows(1, 1, "ENTER MAP DATA BASE NAME: "));
@@ -110,7 +67,7 @@ TEST(TerminalSessions, Xymapdb) {
   if (!tmux_available()) GTEST_SKIP() << "tmux is missing";
   TempDir dir;
   dir.write("pts.txt", "7,1.5,-2.25\r\n");
-  TerminalSession session(dir, "xymapdb");
+  TmuxSession session(dir, "xymapdb");
   ASSERT_TRUE(session.started);
 
   ASSERT_TRUE(session.shows(1, 1, "ENTER MAP DATA BASE NAME: "));

@@ -1,0 +1,40 @@
+#pragma once
+// One program run in a tmux session of its own, typed into and read back like an operator's
+// terminal.
+
+#include <string>
+#include <vector>
+
+#include "tests/support/fault_file_system.h"
+#include "tests/support/tmux_pane.h"
+
+namespace mapdb::testing {
+
+// The program runs in `dir` under the terminal type and size given; the pane stays after the
+// program ended, and its exit status is written to the folder's file "status".
+struct TmuxSession {
+  TmuxSession(const TempDir& dir, const std::string& program,
+              const std::string& term = "tmux-256color", int columns = 80, int rows = 25);
+
+  // Typed as it is, or as tmux key names ("C-Left Home").
+  void type(const std::string& text);
+  void keys(const std::string& names);
+  // The text, then the Enter key.
+  void enter(const std::string& text);
+  // Waits until some row of the pane holds the text.
+  bool shows(const std::string& text);
+  // Waits until the text stands at the row and column (the pane's capture drops trailing
+  // blanks, so the text's own are not compared).
+  bool shows(int row, int column, std::string text);
+  // The text of the row the terminal's cursor is on, without trailing blanks.
+  std::string cursor_row();
+  // Waits until the program has ended; its exit status.
+  std::string status();
+
+  const TempDir& dir;
+  TmuxServer tmux;
+  bool started = false;
+  std::vector<PaneRow> pane;  // as the last wait or read saw it
+};
+
+}  // namespace mapdb::testing
