@@ -7,6 +7,7 @@
 #include <string>
 
 #include "tests/support/fault_file_system.h"
+#include "tests/support/hex_bytes.h"
 #include "tests/support/program_run.h"
 #include "tests/support/record_bytes.h"
 

@@ -17,12 +17,14 @@
 #include <vector>
 
 #include "tests/support/fault_file_system.h"
+#include "tests/support/hex_bytes.h"
 #include "tests/support/program_run.h"
 #include "tests/support/test_paths.h"
 
 namespace mapdb {
 namespace {
 
+using testing::bytes_of;
 using testing::TempDir;
 
 struct DumpRun {
@@ -85,12 +87,6 @@ DumpRun run_dump(const std::string& directory, const std::vector<std::string>& a
   if (WIFEXITED(status)) result.exit_code = WEXITSTATUS(status);
   if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
   return result;
-}
-
-std::string bytes_of(std::initializer_list<int> values) {
-  std::string bytes;
-  for (const int value : values) bytes += static_cast<char>(value);
-  return bytes;
 }
 
 struct Mapdbdump : ::testing::Test {

@@ -9,7 +9,7 @@
 #include "services/services.h"
 #include "tests/support/error_of.h"
 #include "tests/support/fault_file_system.h"
-#include "tests/support/program_run.h"
+#include "tests/support/hex_bytes.h"
 #include "tests/support/scripted_face.h"
 
 namespace mapdb {

@@ -10,6 +10,7 @@
 #include "services/files/channels.h"
 #include "tests/support/error_of.h"
 #include "tests/support/fault_file_system.h"
+#include "tests/support/hex_bytes.h"
 
 namespace mapdb {
 namespace {
@@ -19,17 +20,7 @@ using testing::FsCall;
 using testing::TempDir;
 
 using testing::error_of;
-
-// Bytes written out as hexadecimal pairs: "00 00 20 83".
-std::string hex(const std::string& text) {
-  std::string bytes;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == ' ') continue;
-    bytes.push_back(static_cast<char>(std::strtoul(text.substr(i, 2).c_str(), nullptr, 16)));
-    ++i;
-  }
-  return bytes;
-}
+using testing::hex;
 
 const CornerTable kSheet = {
     {{35.0, -118.125}, {34.875, -118.125}, {34.875, -118.0}, {35.0, -118.0}}};

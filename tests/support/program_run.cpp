@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <cstdio>
 #include <stdexcept>
 
 #include "tests/support/test_paths.h"
@@ -86,23 +85,6 @@ ProgramResult run_in(const std::string& directory, const std::string& program,
   if (WIFEXITED(status)) result.exit_code = WEXITSTATUS(status);
   if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
   return result;
-}
-
-std::string hex_bytes(const std::string& bytes) {
-  std::string text;
-  char buffer[4];
-  for (unsigned char c : bytes) {
-    std::snprintf(buffer, sizeof buffer, "%02X", c);
-    if (!text.empty()) text += ' ';
-    text += buffer;
-  }
-  return text;
-}
-
-std::string record_hex(const std::string& contents, std::size_t record_length, std::size_t n) {
-  const std::size_t start = (n - 1) * record_length;
-  if (start >= contents.size()) return "<missing>";
-  return hex_bytes(contents.substr(start, record_length));
 }
 
 }  // namespace mapdb::testing

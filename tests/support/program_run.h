@@ -19,9 +19,4 @@ ProgramResult run_in(const std::string& directory, const std::string& program,
                      const std::string& input, const std::string& signal_after_output = {},
                      int signal = 0);
 
-// The bytes of a file as hexadecimal pairs separated by blanks ("00 00 20 83").
-std::string hex_bytes(const std::string& bytes);
-// The bytes of one fixed-length record (1-based) of a file's contents, as hex_bytes.
-std::string record_hex(const std::string& contents, std::size_t record_length, std::size_t n);
-
 }  // namespace mapdb::testing
