@@ -3,6 +3,7 @@
 // standard output, and how it ended.
 
 #include <string>
+#include <vector>
 
 namespace mapdb::testing {
 
@@ -18,5 +19,17 @@ struct ProgramResult {
 ProgramResult run_in(const std::string& directory, const std::string& program,
                      const std::string& input, const std::string& signal_after_output = {},
                      int signal = 0);
+
+// What a program given arguments wrote, and how it ended.
+struct ArgumentsRun {
+  std::string out;
+  std::string err;
+  int exit_code = -1;  // when it exited
+  int signal = 0;      // when a signal ended it
+};
+
+// Runs bin_dir()/program in `directory` with the arguments, standard input empty.
+ArgumentsRun run_with_arguments(const std::string& directory, const std::string& program,
+                                const std::vector<std::string>& arguments);
 
 }  // namespace mapdb::testing
