@@ -7,12 +7,14 @@
 #include "services/console/console.h"
 #include "services/console/key.h"
 #include "services/errors/stop_signals.h"
+#include "tests/support/screen_text.h"
 #include "tests/support/scripted_face.h"
 
 namespace mapdb {
 namespace {
 
 using testing::KeyConsole;
+using testing::trimmed_row;
 using Code = Key::Code;
 
 // A key script: characters of a text, or one editing key.
@@ -27,12 +29,6 @@ struct Keys {
     return *this;
   }
 };
-
-std::string trimmed_row(const Console& console, int row) {
-  std::string text = console.screen().row_text(row);
-  text.erase(text.find_last_not_of(' ') + 1);
-  return text;
-}
 
 struct EditCase {
   const char* name;

@@ -8,6 +8,7 @@
 #include "services/console/console.h"
 #include "services/errors/runtime_error.h"
 #include "services/errors/stop_signals.h"
+#include "tests/support/screen_text.h"
 #include "tests/support/scripted_face.h"
 
 namespace mapdb {
@@ -15,12 +16,7 @@ namespace {
 
 using testing::KeyConsole;
 using testing::LineConsole;
-
-std::string trimmed_row(const Console& console, int row) {
-  std::string text = console.screen().row_text(row);
-  text.erase(text.find_last_not_of(' ') + 1);
-  return text;
-}
+using testing::trimmed_row;
 
 // The messages the screen shows, top to bottom.
 std::vector<std::string> messages_on(const Console& console) {
