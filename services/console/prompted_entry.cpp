@@ -8,6 +8,7 @@
 #include "services/console/console.h"
 #include "services/errors/runtime_error.h"
 #include "services/input/number_grammar.h"
+#include "services/input/text_item.h"
 
 namespace mapdb {
 namespace {
