@@ -205,10 +205,6 @@ class CursesFace : public ConsoleFace {
     io_.write_output(text);
   }
 
-  void char_written(unsigned char) override {}
-  void line_ended() override {}
-  void cursor_placed() override {}
-
  private:
   CursesFace(SCREEN* screen, TerminalIo& io)
       : screen_(screen),

@@ -48,9 +48,6 @@ class ScriptedFace : public ConsoleFace {
   void write_row_after_restore(const ScreenModel&, int row) override {
     rows_after_restore_.push_back(row);
   }
-  void char_written(unsigned char) override {}
-  void line_ended() override {}
-  void cursor_placed() override {}
 
  private:
   std::deque<Key> keys_;
