@@ -10,7 +10,6 @@ namespace {
 constexpr int kMaxForeground = 31;
 constexpr int kMaxBackground = 15;
 constexpr int kBlinkingForegrounds = 16;  // 16..31 are 0..15 blinking
-constexpr int kKeyLabelRow = kScreenRows;
 
 // The character a key gives. Keys that give none (arrows, Ins, Del, Home, End, function keys,
 // Ctrl-Break) give the character of code 0; the dialogues ignore what the wait returns.
@@ -37,16 +36,6 @@ Console::Console(ConsoleFace& face) : face_(face) {
   screen_.set_listener(&face_);
 }
 
-void Console::hide_key_labels() {
-  if (!key_labels_on_) return;
-  key_labels_on_ = false;
-  screen_.blank_row(kKeyLabelRow);
-}
-
-void Console::set_text_mode() {
-  // The screen is always the 25 x 80 text screen; there is nothing to switch.
-}
-
 void Console::set_colors(int foreground, int background) {
   if (foreground < 0 || foreground > kMaxForeground || background < 0 ||
       background > kMaxBackground) {
@@ -60,7 +49,6 @@ void Console::set_colors(int foreground, int background) {
 void Console::set_width(int columns) {
   // The screen has 80 columns and no other width.
   if (columns != kScreenColumns) raise_runtime_error(err::kIllegalFunctionCall);
-  width_ = columns;
 }
 
 void Console::print_text(std::string_view text, PrintEnd end) {
@@ -91,8 +79,7 @@ void Console::print_integer(std::int16_t value, PrintEnd end) {
 }
 
 void Console::move_cursor(int row, int column) {
-  const int last_row = key_labels_on_ ? kWindowRows : kScreenRows;
-  if (row < 1 || row > last_row || column < 1 || column > kScreenColumns) {
+  if (row < 1 || row > kScreenRows || column < 1 || column > kScreenColumns) {
     raise_runtime_error(err::kIllegalFunctionCall);
   }
   screen_.place_cursor(row, column);

@@ -24,15 +24,14 @@ class Console {
  public:
   explicit Console(ConsoleFace& face);
 
-  void hide_key_labels();
-  void set_text_mode();
   // Foreground 0..31 (16..31 blinking), background 0..15; 5 outside.
   void set_colors(int foreground, int background);
+  // The line width: 80, the only width the screen has; 5 for any other.
   void set_width(int columns);
 
   void print_text(std::string_view text, PrintEnd end);
   void print_integer(std::int16_t value, PrintEnd end);
-  // Row 1..24, or 25 while the key labels are off; column 1..80; 5 outside.
+  // Row 1..25 (row 25 has no key labels and belongs to the program); column 1..80; 5 outside.
   void move_cursor(int row, int column);
   void clear_screen();
   // The next key as a one-character text; nothing echoed. In line mode: the first character
@@ -69,8 +68,6 @@ class Console {
     if (before_wait_) before_wait_();
   }
 
-  bool key_labels_on() const noexcept { return key_labels_on_; }
-  int width() const noexcept { return width_; }
   ScreenModel& screen() noexcept { return screen_; }
   const ScreenModel& screen() const noexcept { return screen_; }
   ConsoleFace& face() noexcept { return face_; }
@@ -78,8 +75,6 @@ class Console {
  private:
   ConsoleFace& face_;
   ScreenModel screen_;
-  bool key_labels_on_ = false;
-  int width_ = kScreenColumns;
   std::function<void()> before_wait_;
 };
 
