@@ -1,7 +1,7 @@
 #pragma once
 // The console both builders print through: screen set-up, printing of texts and integers with
 // print zones, cursor placement, clearing, the single-key wait, and the prompted entry of
-// typed replies (defined with the item input).
+// typed replies. What the operator sees and types goes through its face.
 
 #include <cstdint>
 #include <functional>
@@ -39,7 +39,7 @@ class Console {
   std::string wait_key();
 
   // Prompted entry: prompt, one reply line, split into the items of the form; asks again
-  // until a reply fits. Defined with the item input.
+  // until a reply fits.
   std::vector<ItemValue> prompted_entry(std::string_view prompt, const EntryForm& form);
   // A prompted entry of one Text item, or of one Integer16 item.
   std::string prompted_text(std::string_view prompt);
@@ -50,14 +50,13 @@ class Console {
   std::vector<ItemValue> prompted_entry_checked(std::string_view prompt, const EntryForm& form,
                                                 const EntryCheck& check);
 
-  // Character writing, for the line entry and the prompted entry.
+  // Character writing at the cursor, without the fitting and print zones of printing.
   void write_char(unsigned char ch) { screen_.write_char(ch); }
   void write_text(std::string_view text);
   void line_end() { screen_.line_end(); }
-  Key read_key() { return face_.read_key(screen_); }
   void bell() { face_.bell(); }
-  // Takes one reply line: the line editor over keys, or one input line in line mode (echoed
-  // as it is). Ends the program on a break. Defined with the item input.
+  // Takes one reply line as the face gives it: edited at the keyboard, or one input line in
+  // line mode (echoed as it is). Ends the program on a break.
   std::string line_entry();
 
   void flush() { face_.flush(screen_); }
