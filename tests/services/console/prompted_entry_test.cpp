@@ -8,11 +8,13 @@
 #include "services/console/console.h"
 #include "services/errors/runtime_error.h"
 #include "services/errors/stop_signals.h"
+#include "tests/support/error_of.h"
 #include "tests/support/scripted_face.h"
 
 namespace mapdb {
 namespace {
 
+using testing::error_of;
 using testing::KeyConsole;
 using testing::LineConsole;
 
@@ -134,12 +136,7 @@ TEST(PromptedEntry, AReplyFillingTheRowMakesOneLineEnd) {
 TEST(PromptedEntry, TheKeyboardRunningDryIsInputPastEnd) {
   KeyConsole k;
   k.face.type("x");
-  try {
-    k.console.prompted_entry("N: ", kInteger);
-    ADD_FAILURE() << "no error";
-  } catch (const RuntimeError& e) {
-    EXPECT_EQ(e.number(), 62);
-  }
+  EXPECT_EQ(error_of([&] { k.console.prompted_entry("N: ", kInteger); }), err::kInputPastEnd);
 }
 
 struct TranscriptCase {
@@ -206,12 +203,7 @@ TEST(PromptedEntryLineMode, EndOfInputIsInputPastEnd) {
   for (const char* input : {"", "1,2\n"}) {
     SCOPED_TRACE(input);
     LineConsole l(input);
-    try {
-      l.console.prompted_entry("N: ", kInteger);
-      ADD_FAILURE() << "no error";
-    } catch (const RuntimeError& e) {
-      EXPECT_EQ(e.number(), 62);
-    }
+    EXPECT_EQ(error_of([&] { l.console.prompted_entry("N: ", kInteger); }), err::kInputPastEnd);
   }
 }
 
