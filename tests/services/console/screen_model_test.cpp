@@ -44,6 +44,14 @@ void mark_rows(Console& console) {
   }
 }
 
+// Marked rows and "STATUS" on row 25, then bright white on blue for what follows.
+void mark_rows_and_status(Console& console) {
+  mark_rows(console);
+  console.move_cursor(25, 1);
+  console.print_text("STATUS", PrintEnd::Stay);
+  console.set_colors(15, 1);
+}
+
 TEST(ScreenModel, EightyCharactersWithEndLineFillOneRowAndNoEmptyRowFollows) {
   KeyConsole k;
   const std::string line(80, 'X');
@@ -117,10 +125,7 @@ TEST(ScreenModel, NextZoneMovesToTheNextZoneOrEndsTheLine) {
 
 TEST(ScreenModel, LineEndOnRowTwentyFourScrollsTheWindowInTheCurrentColours) {
   KeyConsole k;
-  mark_rows(k.console);
-  k.console.move_cursor(25, 1);
-  k.console.print_text("STATUS", PrintEnd::Stay);
-  k.console.set_colors(15, 1);
+  mark_rows_and_status(k.console);
   k.console.move_cursor(24, 5);
   k.console.line_end();
   EXPECT_EQ(cursor_of(k.console), (Cursor{24, 1}));
@@ -144,10 +149,7 @@ TEST(ScreenModel, LineEndAfterTextOnRowTwentyFiveKeepsItAndGoesToRowTwentyFour) 
 
 TEST(ScreenModel, ClearBlanksEveryRowInTheCurrentColoursAndHomesTheCursor) {
   KeyConsole k;
-  mark_rows(k.console);
-  k.console.move_cursor(25, 1);
-  k.console.print_text("STATUS", PrintEnd::Stay);
-  k.console.set_colors(15, 1);
+  mark_rows_and_status(k.console);
   k.console.clear_screen();
   EXPECT_EQ(cursor_of(k.console), (Cursor{1, 1}));
   for (int row = 1; row <= kScreenRows; ++row) {
