@@ -1,6 +1,8 @@
 #include "services/console/console.h"
 
 #include <string>
+#include <string_view>
+#include <variant>
 #include <vector>
 
 #include "services/console/reply_items.h"
