@@ -52,8 +52,6 @@ std::string MapBuilder::ask_title() {
 
 void MapBuilder::run() {
   Console& console = services_.console;
-  console.hide_key_labels();
-  console.set_text_mode();
   console.set_colors(15, 1);
   console.set_width(80);
   try {

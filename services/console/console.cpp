@@ -1,16 +1,20 @@
 #include "services/console/console.h"
 
-#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
 
+#include "services/console/reply_items.h"
 #include "services/errors/runtime_error.h"
 
 namespace mapdb {
 namespace {
 
+constexpr std::string_view kRedoText = "Redo from start";
 constexpr int kMaxForeground = 31;
 constexpr int kMaxBackground = 15;
 constexpr int kBlinkingForegrounds = 16;  // 16..31 are 0..15 blinking
-constexpr int kKeyLabelRow = kScreenRows;
 
 // The character a key gives. Keys that give none (arrows, Ins, Del, Home, End, function keys,
 // Ctrl-Break) give the character of code 0; the dialogues ignore what the wait returns.
@@ -37,16 +41,6 @@ Console::Console(ConsoleFace& face) : face_(face) {
   screen_.set_listener(&face_);
 }
 
-void Console::hide_key_labels() {
-  if (!key_labels_on_) return;
-  key_labels_on_ = false;
-  screen_.blank_row(kKeyLabelRow);
-}
-
-void Console::set_text_mode() {
-  // The screen is always the 25 x 80 text screen; there is nothing to switch.
-}
-
 void Console::set_colors(int foreground, int background) {
   if (foreground < 0 || foreground > kMaxForeground || background < 0 ||
       background > kMaxBackground) {
@@ -60,7 +54,6 @@ void Console::set_colors(int foreground, int background) {
 void Console::set_width(int columns) {
   // The screen has 80 columns and no other width.
   if (columns != kScreenColumns) raise_runtime_error(err::kIllegalFunctionCall);
-  width_ = columns;
 }
 
 void Console::print_text(std::string_view text, PrintEnd end) {
@@ -91,8 +84,7 @@ void Console::print_integer(std::int16_t value, PrintEnd end) {
 }
 
 void Console::move_cursor(int row, int column) {
-  const int last_row = key_labels_on_ ? kWindowRows : kScreenRows;
-  if (row < 1 || row > last_row || column < 1 || column > kScreenColumns) {
+  if (row < 1 || row > kScreenRows || column < 1 || column > kScreenColumns) {
     raise_runtime_error(err::kIllegalFunctionCall);
   }
   screen_.place_cursor(row, column);
@@ -104,17 +96,56 @@ void Console::clear_screen() {
 
 std::string Console::wait_key() {
   before_wait();
-  if (face_.line_mode()) {
-    // One whole input line is the key; an empty line is Enter.
-    const std::optional<std::string> line = face_.read_line();
-    if (!line) raise_runtime_error(err::kInputPastEnd);
-    return line->empty() ? std::string("\r") : line->substr(0, 1);
-  }
   return std::string(1, static_cast<char>(key_character(face_.read_key(screen_))));
+}
+
+std::string Console::line_entry() {
+  before_wait();
+  return face_.read_reply(screen_);
 }
 
 void Console::write_text(std::string_view text) {
   for (char ch : text) screen_.write_char(static_cast<unsigned char>(ch));
+}
+
+std::vector<ItemValue> Console::prompted_entry(std::string_view prompt, const EntryForm& form) {
+  return prompted_entry_checked(prompt, form, nullptr);
+}
+
+std::string Console::prompted_text(std::string_view prompt) {
+  static const EntryForm kOneText{ItemKind::Text};
+  return std::get<std::string>(prompted_entry(prompt, kOneText).front());
+}
+
+std::int16_t Console::prompted_integer(std::string_view prompt) {
+  static const EntryForm kOneInteger{ItemKind::Integer16};
+  return std::get<std::int16_t>(prompted_entry(prompt, kOneInteger).front());
+}
+
+std::vector<ItemValue> Console::prompted_entry_checked(std::string_view prompt,
+                                                       const EntryForm& form,
+                                                       const EntryCheck& check) {
+  std::vector<ItemValue> values;
+  for (;;) {
+    // The prompt wraps where it meets the row's end; nothing is added to it.
+    for (char ch : prompt) screen_.write_char(static_cast<unsigned char>(ch));
+    const std::string reply = line_entry();
+    screen_.line_end();
+    try {
+      if (parse_reply(reply, form, values)) {
+        if (check) check(values);
+        return values;
+      }
+    } catch (const RuntimeError& e) {
+      if (e.number() != err::kOverflow && e.number() != err::kTypeMismatch) throw;
+      // The error is the operator's to mend, not the program's: it is shown and asked again.
+      screen_.line_end();
+      write_text(e.text());
+    }
+    screen_.line_end();
+    write_text(kRedoText);
+    screen_.line_end();
+  }
 }
 
 std::string integer_to_text(std::int16_t value) {

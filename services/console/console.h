@@ -1,7 +1,7 @@
 #pragma once
 // The console both builders print through: screen set-up, printing of texts and integers with
 // print zones, cursor placement, clearing, the single-key wait, and the prompted entry of
-// typed replies (defined with the item input).
+// typed replies. What the operator sees and types goes through its face.
 
 #include <cstdint>
 #include <functional>
@@ -24,15 +24,14 @@ class Console {
  public:
   explicit Console(ConsoleFace& face);
 
-  void hide_key_labels();
-  void set_text_mode();
   // Foreground 0..31 (16..31 blinking), background 0..15; 5 outside.
   void set_colors(int foreground, int background);
+  // The line width: 80, the only width the screen has; 5 for any other.
   void set_width(int columns);
 
   void print_text(std::string_view text, PrintEnd end);
   void print_integer(std::int16_t value, PrintEnd end);
-  // Row 1..24, or 25 while the key labels are off; column 1..80; 5 outside.
+  // Row 1..25 (row 25 has no key labels and belongs to the program); column 1..80; 5 outside.
   void move_cursor(int row, int column);
   void clear_screen();
   // The next key as a one-character text; nothing echoed. In line mode: the first character
@@ -40,7 +39,7 @@ class Console {
   std::string wait_key();
 
   // Prompted entry: prompt, one reply line, split into the items of the form; asks again
-  // until a reply fits. Defined with the item input.
+  // until a reply fits.
   std::vector<ItemValue> prompted_entry(std::string_view prompt, const EntryForm& form);
   // A prompted entry of one Text item, or of one Integer16 item.
   std::string prompted_text(std::string_view prompt);
@@ -51,14 +50,13 @@ class Console {
   std::vector<ItemValue> prompted_entry_checked(std::string_view prompt, const EntryForm& form,
                                                 const EntryCheck& check);
 
-  // Character writing, for the line entry and the prompted entry.
+  // Character writing at the cursor, without the fitting and print zones of printing.
   void write_char(unsigned char ch) { screen_.write_char(ch); }
   void write_text(std::string_view text);
   void line_end() { screen_.line_end(); }
-  Key read_key() { return face_.read_key(screen_); }
   void bell() { face_.bell(); }
-  // Takes one reply line: the line editor over keys, or one input line in line mode (echoed
-  // as it is). Ends the program on a break. Defined with the item input.
+  // Takes one reply line as the face gives it: edited at the keyboard, or one input line in
+  // line mode (echoed as it is). Ends the program on a break.
   std::string line_entry();
 
   void flush() { face_.flush(screen_); }
@@ -69,8 +67,6 @@ class Console {
     if (before_wait_) before_wait_();
   }
 
-  bool key_labels_on() const noexcept { return key_labels_on_; }
-  int width() const noexcept { return width_; }
   ScreenModel& screen() noexcept { return screen_; }
   const ScreenModel& screen() const noexcept { return screen_; }
   ConsoleFace& face() noexcept { return face_; }
@@ -78,8 +74,6 @@ class Console {
  private:
   ConsoleFace& face_;
   ScreenModel screen_;
-  bool key_labels_on_ = false;
-  int width_ = kScreenColumns;
   std::function<void()> before_wait_;
 };
 

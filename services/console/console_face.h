@@ -1,13 +1,14 @@
 #pragma once
 // A face of the console: how the screen model reaches the operator and how keys or reply
 // lines come back. Three faces exist: the full-screen terminal, the line mode for scripts,
-// and the scripted faces of the tests.
+// and the scripted faces of the tests. Which one a program talks to is decided once, by
+// make_process_face; the console itself never asks.
 
 #include <memory>
-#include <optional>
 #include <string>
 
 #include "services/console/key.h"
+#include "services/console/line_editor.h"
 #include "services/console/screen_model.h"
 
 namespace mapdb {
@@ -16,19 +17,17 @@ class TerminalIo;
 
 class ConsoleFace : public ScreenListener {
  public:
-  // True when replies come as whole input lines (line mode) rather than as keys.
-  virtual bool line_mode() const = 0;
-
-  // Key faces: shows the screen as the model holds it, then waits for the next key.
-  // Throws ProgramStop when a stop signal arrives while waiting.
+  // Shows the screen as the model holds it, then waits for the next key. The line face takes
+  // one input line as the key: its first character, Enter for an empty line. Raises 62 when
+  // no key can come any more; throws ProgramStop when a stop signal arrives while waiting.
   virtual Key read_key(const ScreenModel& screen) = 0;
+  // The reply line of a prompted entry (at most 255 characters), shown on the screen as it
+  // is given. Faces of keys edit it with the line editor; the line face takes one input line
+  // whole. A break ends the program.
+  virtual std::string read_reply(ScreenModel& screen) { return edit_line(*this, screen); }
   // Forgets keys typed ahead.
   virtual void discard_typeahead() = 0;
   virtual void bell() = 0;
-
-  // Line faces: the next line of input without its "\n" (and a "\r" right before it), or
-  // nothing at the end of input. Throws ProgramStop when a stop signal arrives while waiting.
-  virtual std::optional<std::string> read_line() = 0;
 
   // Brings the display or the output stream up to date with what was written.
   virtual void flush(const ScreenModel& screen) = 0;
@@ -47,9 +46,6 @@ class ConsoleFace : public ScreenListener {
     (void)screen;
     (void)row;
   }
-  // Line faces: true when the terminal itself echoes what is typed, so a reply is not echoed
-  // a second time.
-  virtual bool echoes_replies() const { return false; }
 };
 
 // The one place that decides: both standard input and standard output terminals -> the

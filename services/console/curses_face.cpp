@@ -128,8 +128,6 @@ class CursesFace : public ConsoleFace {
     delscreen(screen_);
   }
 
-  bool line_mode() const override { return false; }
-
   Key read_key(const ScreenModel& model) override {
     resume();
     for (;;) {
@@ -153,8 +151,6 @@ class CursesFace : public ConsoleFace {
   void bell() override {
     if (!ended_) beep();
   }
-  // Keys come one by one here; whole lines belong to the line face.
-  std::optional<std::string> read_line() override { return std::nullopt; }
 
   void flush(const ScreenModel& model) override {
     if (!ended_) paint(model);
@@ -204,10 +200,6 @@ class CursesFace : public ConsoleFace {
     }
     io_.write_output(text);
   }
-
-  void char_written(unsigned char) override {}
-  void line_ended() override {}
-  void cursor_placed() override {}
 
  private:
   CursesFace(SCREEN* screen, TerminalIo& io)

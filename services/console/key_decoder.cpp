@@ -2,8 +2,9 @@
 
 #include <algorithm>
 #include <charconv>
+#include <optional>
 
-#include "services/console/key_decoding.h"
+#include "services/console/terminal_glyphs.h"
 
 namespace mapdb {
 namespace {
@@ -308,6 +309,28 @@ std::optional<Key> KeyDecoder::next(std::int64_t now_ms) {
 std::optional<std::int64_t> KeyDecoder::deadline() const {
   if (pending_.empty()) return std::nullopt;
   return last_byte_ms_ + kSequenceWaitMs;
+}
+
+Key decode_typed_char(char32_t ch) noexcept {
+  switch (ch) {
+    case '\r':
+    case '\n':
+      return Key::of(Key::Code::Enter);
+    case '\b':
+    case 0x7f:
+      return Key::of(Key::Code::Backspace);
+    case '\t':
+      return Key::of(Key::Code::Tab);
+    case 0x1b:
+      return Key::of(Key::Code::Esc);
+    case 0x03:
+      return Key::character(0x03);
+    default:
+      break;
+  }
+  if (ch < 32) return Key::of(Key::Code::Other);
+  const std::optional<unsigned char> byte = cp437_byte(ch);
+  return byte ? Key::character(*byte) : Key::of(Key::Code::Other);
 }
 
 }  // namespace mapdb

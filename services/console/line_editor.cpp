@@ -1,16 +1,15 @@
-// Line entry: the reply line of a prompted entry, edited at the keyboard or taken whole from
-// an input line in line mode.
+#include "services/console/line_editor.h"
 
 #include <algorithm>
 #include <csignal>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
 #include "services/console/console.h"
-#include "services/errors/runtime_error.h"
+#include "services/console/console_face.h"
+#include "services/console/screen_model.h"
 #include "services/errors/stop_signals.h"
 
 namespace mapdb {
@@ -22,12 +21,6 @@ constexpr int kTabWidth = 8;
 
 bool is_word_char(char c) noexcept {
   return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
-
-[[noreturn]] void end_with_break(Console& console) {
-  for (char ch : kBreakText) console.write_char(static_cast<unsigned char>(ch));
-  console.flush();
-  throw ProgramStop{SIGINT, true};
 }
 
 // Where the entry's characters stand on the screen. The entry starts at the cursor as it was
@@ -91,17 +84,17 @@ class EntryLayout {
 
 class LineEditor {
  public:
-  explicit LineEditor(Console& console)
-      : console_(console), screen_(console.screen()), layout_(screen_) {}
+  LineEditor(ConsoleFace& face, ScreenModel& screen)
+      : face_(face), screen_(screen), layout_(screen_) {}
 
   std::string run() {
     for (;;) {
-      const Key key = console_.read_key();
+      const Key key = face_.read_key(screen_);
       switch (key.code) {
         case Key::Code::Enter:
           pos_ = length();
           show();
-          console_.face().show_insert_mode(false);
+          face_.show_insert_mode(false);
           return std::move(text_);
         case Key::Code::CtrlBreak:
           break_entry();
@@ -166,7 +159,7 @@ class LineEditor {
           break;
       }
       show();
-      console_.face().show_insert_mode(insert_);
+      face_.show_insert_mode(insert_);
     }
   }
 
@@ -179,7 +172,7 @@ class LineEditor {
     const int n = static_cast<int>(chars.size());
     const int new_length = insert_ ? length() + n : std::max(length(), pos_ + n);
     if (new_length > kMaxReplyLength) {
-      console_.bell();
+      face_.bell();
       return;
     }
     if (insert_) {
@@ -194,9 +187,9 @@ class LineEditor {
   [[noreturn]] void break_entry() {
     pos_ = length();
     show();
-    console_.face().show_insert_mode(false);
-    console_.face().discard_typeahead();
-    end_with_break(console_);
+    face_.show_insert_mode(false);
+    face_.discard_typeahead();
+    end_entry_with_break(face_, screen_);
   }
 
   // Brings the entry's cells up to date (blanking those it no longer covers) and puts the
@@ -218,7 +211,7 @@ class LineEditor {
     if (row != screen_.row() || column != screen_.column()) screen_.place_cursor(row, column);
   }
 
-  Console& console_;
+  ConsoleFace& face_;
   ScreenModel& screen_;
   EntryLayout layout_;
   std::string text_;
@@ -227,26 +220,16 @@ class LineEditor {
   bool insert_ = false;  // every entry starts overwriting
 };
 
-// Line mode: one input line is the reply, taken literally and echoed as typed (unless the
-// terminal it was typed at echoed it already).
-std::string line_mode_entry(Console& console) {
-  std::optional<std::string> line = console.face().read_line();
-  if (!line) raise_runtime_error(err::kInputPastEnd);
-  if (line->size() > static_cast<std::size_t>(kMaxReplyLength)) line->resize(kMaxReplyLength);
-  const bool echo = !console.face().echoes_replies();
-  for (char ch : *line) {
-    if (static_cast<unsigned char>(ch) == kCtrlC) end_with_break(console);
-    if (echo) console.write_char(static_cast<unsigned char>(ch));
-  }
-  return std::move(*line);
-}
-
 }  // namespace
 
-std::string Console::line_entry() {
-  before_wait();
-  if (face_.line_mode()) return line_mode_entry(*this);
-  return LineEditor(*this).run();
+std::string edit_line(ConsoleFace& face, ScreenModel& screen) {
+  return LineEditor(face, screen).run();
+}
+
+void end_entry_with_break(ConsoleFace& face, ScreenModel& screen) {
+  for (char ch : kBreakText) screen.write_char(static_cast<unsigned char>(ch));
+  face.flush(screen);
+  throw ProgramStop{SIGINT, true};
 }
 
 }  // namespace mapdb

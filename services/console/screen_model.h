@@ -23,10 +23,11 @@ struct Cell {
 class ScreenListener {
  public:
   virtual ~ScreenListener() = default;
-  virtual void char_written(unsigned char ch) = 0;
-  virtual void line_ended() = 0;
+  // A face that shows the model itself (rather than streaming what is written) hears nothing.
+  virtual void char_written(unsigned char ch) { (void)ch; }
+  virtual void line_ended() {}
   // The screen was cleared or the cursor placed: a stream face ends its current line.
-  virtual void cursor_placed() = 0;
+  virtual void cursor_placed() {}
 };
 
 class ScreenModel {
@@ -43,7 +44,7 @@ class ScreenModel {
   void clear();
   // 1-based row and column; no range check here (the console checks its arguments).
   void place_cursor(int row, int column);
-  // Blanks one row in the current colours (used when the key label line goes off).
+  // Blanks one row in the current colours.
   void blank_row(int row);
 
   int row() const noexcept { return row_; }

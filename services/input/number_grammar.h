@@ -37,12 +37,4 @@ double text_to_number(std::string_view text);
 // the nearest 4-byte real, Integer16 exact or rounded half to even; 6 beyond the range.
 ItemValue deliver_number(const ScannedNumber& number, ItemKind kind);
 
-// The text-item rule: leading blanks, TABs and line feeds dropped; a leading double quote
-// takes everything after it up to the next double quote (or the end); otherwise trailing
-// blanks are cut. `consumed` receives the characters the item took, up to where the rule
-// stopped (the closing quote included), so the keyboard can check what follows.
-std::string text_item(std::string_view text, std::size_t* consumed = nullptr);
-// The same item as a view into `text` (the value is always one stretch of it).
-std::string_view text_item_view(std::string_view text, std::size_t* consumed = nullptr);
-
 }  // namespace mapdb

@@ -9,6 +9,7 @@
 #include "services/errors/runtime_error.h"
 #include "services/input/item_kind.h"
 #include "services/input/number_grammar.h"
+#include "services/input/text_item.h"
 
 namespace {
 

@@ -36,11 +36,9 @@ class ScriptedFace : public ConsoleFace {
   // The rows written to the terminal after restore.
   const std::vector<int>& rows_after_restore() const noexcept { return rows_after_restore_; }
 
-  bool line_mode() const override { return false; }
   Key read_key(const ScreenModel& screen) override;
   void discard_typeahead() override;
   void bell() override { ++bells_; }
-  std::optional<std::string> read_line() override { return std::nullopt; }
   void flush(const ScreenModel&) override {}
   void restore() override { restored_ = true; }
   void wait_key_after_restore() override {}
@@ -48,9 +46,6 @@ class ScriptedFace : public ConsoleFace {
   void write_row_after_restore(const ScreenModel&, int row) override {
     rows_after_restore_.push_back(row);
   }
-  void char_written(unsigned char) override {}
-  void line_ended() override {}
-  void cursor_placed() override {}
 
  private:
   std::deque<Key> keys_;

@@ -18,8 +18,6 @@ int main(int argc, char** argv) {
   Console console(*face);
   std::string key;
   try {
-    console.hide_key_labels();
-    console.set_text_mode();
     console.set_colors(15, 1);
     console.set_width(80);
     console.clear_screen();

@@ -1,6 +1,6 @@
 // The key decoder from byte tables: every editing key in the forms the common terminals send,
 // sequences split across reads, sequences no key table knows, Alt+keys, a lone Esc, and bytes
-// that decode to no character.
+// that decode to no character; and typed characters as the keys of line entry.
 
 #include "services/console/key_decoder.h"
 
@@ -216,6 +216,30 @@ TEST(KeyDecoder, ReplyLinesLoseTheirEscapeSequencesOnly) {
   EXPECT_EQ(without_escape_sequences("AB\x1b[DC\x1b[1;5D\x1bOD\x1bxD\tE\x1b"), "ABCD\tE");
   EXPECT_EQ(without_escape_sequences("\x1b[1;5"), "");
   EXPECT_EQ(without_escape_sequences("a,b \"c\"\x03\x7f"), "a,b \"c\"\x03\x7f");
+}
+
+TEST(KeyDecoder, TypedCharactersBecomeEditingKeysOrCharacters) {
+  struct Case {
+    char32_t typed;
+    Key key;
+  };
+  const std::vector<Case> cases = {
+      {U'\r', Key::of(Key::Code::Enter)},
+      {U'\n', Key::of(Key::Code::Enter)},
+      {0x7f, Key::of(Key::Code::Backspace)},
+      {U'\b', Key::of(Key::Code::Backspace)},
+      {U'\t', Key::of(Key::Code::Tab)},
+      {0x1b, Key::of(Key::Code::Esc)},
+      {0x03, Key::character(3)},
+      {0x01, Key::of(Key::Code::Other)},
+      {U'a', Key::character('a')},
+      {U' ', Key::character(' ')},
+      {U'\u00E9', Key::character(0x82)},
+      {U'\u20AC', Key::of(Key::Code::Other)},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(decode_typed_char(c.typed), c.key) << static_cast<unsigned>(c.typed);
+  }
 }
 
 }  // namespace

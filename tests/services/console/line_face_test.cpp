@@ -1,5 +1,7 @@
 // The line mode: the stream written for the screen, and replies and keys taken as lines.
 
+#include "services/console/line_face.h"
+
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -12,11 +14,13 @@
 #include "services/errors/runtime_error.h"
 #include "services/errors/stop_signals.h"
 #include "services/input/text_services.h"
+#include "tests/support/error_of.h"
 #include "tests/support/scripted_face.h"
 
 namespace mapdb {
 namespace {
 
+using testing::error_of;
 using testing::LineConsole;
 using testing::StringTerminalIo;
 
@@ -70,12 +74,7 @@ TEST(LineFace, WaitKeyTakesTheFirstCharacterOfALineWithoutEcho) {
   line.console.print_text("HIT ANY KEY", PrintEnd::Stay);
   const std::vector<std::string> keys = {"x", "\r", "\x03", "\r", "l"};
   for (const std::string& key : keys) EXPECT_EQ(line.console.wait_key(), key);
-  try {
-    line.console.wait_key();
-    ADD_FAILURE() << "the end of input raised nothing";
-  } catch (const RuntimeError& error) {
-    EXPECT_EQ(error.number(), err::kInputPastEnd);
-  }
+  EXPECT_EQ(error_of([&] { line.console.wait_key(); }), err::kInputPastEnd);
   // The prompt went out before the first line was read; nothing was echoed.
   EXPECT_EQ(line.io.output(), "HIT ANY KEY");
 }
@@ -84,14 +83,14 @@ TEST(LineFace, ReadLineSplitsAtNewLinesAndDropsTheCarriageReturnBeforeOne) {
   // Longer than one read block; only what a reply can keep is held of it.
   const std::string long_line(10000, 'L');
   StringTerminalIo io("one\r\n\ta\rb\n\n" + long_line + "\nlast");
-  std::unique_ptr<ConsoleFace> face = make_line_face(io);
+  LineFace face(io);
   const std::vector<std::string> lines = {"one", "\ta\rb", "", long_line.substr(0, 256), "last"};
-  for (const std::string& expected : lines) EXPECT_EQ(face->read_line(), expected);
-  EXPECT_EQ(face->read_line(), std::nullopt);
-  EXPECT_EQ(face->read_line(), std::nullopt);
+  for (const std::string& expected : lines) EXPECT_EQ(face.read_line(), expected);
+  EXPECT_EQ(face.read_line(), std::nullopt);
+  EXPECT_EQ(face.read_line(), std::nullopt);
 
   StringTerminalIo empty("");
-  EXPECT_EQ(make_line_face(empty)->read_line(), std::nullopt);
+  EXPECT_EQ(LineFace(empty).read_line(), std::nullopt);
 }
 
 // Standard input interrupted by a signal once before it gives its line.
@@ -114,13 +113,13 @@ class InterruptedIo : public StringTerminalIo {
 TEST(LineFace, InterruptedReadEndsTheRunOnlyForANotedStop) {
   clear_pending_stop();
   InterruptedIo quiet("line\n");
-  EXPECT_EQ(make_line_face(quiet)->read_line(), "line");
+  EXPECT_EQ(LineFace(quiet).read_line(), "line");
 
   InterruptedIo stopped("line\n");
-  std::unique_ptr<ConsoleFace> face = make_line_face(stopped);
+  LineFace face(stopped);
   note_stop_signal(SIGTERM);
   try {
-    face->read_line();
+    face.read_line();
     ADD_FAILURE() << "the stop was not seen";
   } catch (const ProgramStop& stop) {
     EXPECT_EQ(stop.signal, SIGTERM);
@@ -128,9 +127,9 @@ TEST(LineFace, InterruptedReadEndsTheRunOnlyForANotedStop) {
 
   // A stop noted as the input ends is a stop, not the end of input.
   StringTerminalIo ended("");
-  std::unique_ptr<ConsoleFace> ending = make_line_face(ended);
+  LineFace ending(ended);
   note_stop_signal(SIGINT);
-  EXPECT_THROW(ending->read_line(), ProgramStop);
+  EXPECT_THROW(ending.read_line(), ProgramStop);
   clear_pending_stop();
 }
 
@@ -141,20 +140,24 @@ TEST(LineFace, RestoreWritesWhatIsPendingAndThereIsNoKeyWait) {
   line.face->restore();
   line.face->wait_key_after_restore();
   EXPECT_EQ(line.io.output(), "REPORT FOLLOWS");
-  EXPECT_TRUE(line.face->line_mode());
+}
+
+TEST(LineFace, StreamsThatAreNotBothTerminalsGetTheLineFace) {
+  StringTerminalIo piped("");
+  EXPECT_NE(dynamic_cast<LineFace*>(make_process_face(piped).get()), nullptr);
 }
 
 // A terminal without a full screen: the terminal echoes and edits the line itself.
 TEST(LineFace, AtATerminalRepliesAreNotEchoedTwiceAndLoseTheirEscapeSequences) {
   StringTerminalIo io("AB\x1b[DC\x1b[1;5D\n\x1bOPN\n", true);
-  std::unique_ptr<ConsoleFace> face = make_line_face(io);
-  Console console(*face);
+  LineFace face(io);
+  Console console(face);
   EXPECT_EQ(console.prompted_text("NAME: "), "ABC");
   EXPECT_EQ(console.prompted_text("AGAIN? "), "N");
   console.print_text("DONE", PrintEnd::EndLine);
   console.flush();
   EXPECT_EQ(io.output(), "NAME: AGAIN? DONE\n");
-  EXPECT_TRUE(face->echoes_replies());
+  EXPECT_TRUE(face.echoes_replies());
 
   // The same bytes from a pipe stay literal and are echoed, as ever.
   LineConsole piped("AB\x1b[DC\n");

@@ -8,12 +8,14 @@
 #include "services/console/console.h"
 #include "services/errors/runtime_error.h"
 #include "services/errors/stop_signals.h"
+#include "tests/support/error_of.h"
 #include "tests/support/screen_text.h"
 #include "tests/support/scripted_face.h"
 
 namespace mapdb {
 namespace {
 
+using testing::error_of;
 using testing::KeyConsole;
 using testing::LineConsole;
 using testing::trimmed_row;
@@ -130,12 +132,7 @@ TEST(PromptedEntry, AReplyFillingTheRowMakesOneLineEnd) {
 TEST(PromptedEntry, TheKeyboardRunningDryIsInputPastEnd) {
   KeyConsole k;
   k.face.type("x");
-  try {
-    k.console.prompted_entry("N: ", kInteger);
-    ADD_FAILURE() << "no error";
-  } catch (const RuntimeError& e) {
-    EXPECT_EQ(e.number(), 62);
-  }
+  EXPECT_EQ(error_of([&] { k.console.prompted_entry("N: ", kInteger); }), err::kInputPastEnd);
 }
 
 struct TranscriptCase {
@@ -202,12 +199,7 @@ TEST(PromptedEntryLineMode, EndOfInputIsInputPastEnd) {
   for (const char* input : {"", "1,2\n"}) {
     SCOPED_TRACE(input);
     LineConsole l(input);
-    try {
-      l.console.prompted_entry("N: ", kInteger);
-      ADD_FAILURE() << "no error";
-    } catch (const RuntimeError& e) {
-      EXPECT_EQ(e.number(), 62);
-    }
+    EXPECT_EQ(error_of([&] { l.console.prompted_entry("N: ", kInteger); }), err::kInputPastEnd);
   }
 }
 

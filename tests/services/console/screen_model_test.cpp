@@ -10,11 +10,13 @@
 
 #include "services/console/console.h"
 #include "services/errors/runtime_error.h"
+#include "tests/support/error_of.h"
 #include "tests/support/scripted_face.h"
 
 namespace mapdb {
 namespace {
 
+using testing::error_of;
 using testing::KeyConsole;
 
 struct Cursor {
@@ -40,6 +42,14 @@ void mark_rows(Console& console) {
     console.move_cursor(row, 1);
     console.print_text("ROW" + std::to_string(row), PrintEnd::Stay);
   }
+}
+
+// Marked rows and "STATUS" on row 25, then bright white on blue for what follows.
+void mark_rows_and_status(Console& console) {
+  mark_rows(console);
+  console.move_cursor(25, 1);
+  console.print_text("STATUS", PrintEnd::Stay);
+  console.set_colors(15, 1);
 }
 
 TEST(ScreenModel, EightyCharactersWithEndLineFillOneRowAndNoEmptyRowFollows) {
@@ -115,10 +125,7 @@ TEST(ScreenModel, NextZoneMovesToTheNextZoneOrEndsTheLine) {
 
 TEST(ScreenModel, LineEndOnRowTwentyFourScrollsTheWindowInTheCurrentColours) {
   KeyConsole k;
-  mark_rows(k.console);
-  k.console.move_cursor(25, 1);
-  k.console.print_text("STATUS", PrintEnd::Stay);
-  k.console.set_colors(15, 1);
+  mark_rows_and_status(k.console);
   k.console.move_cursor(24, 5);
   k.console.line_end();
   EXPECT_EQ(cursor_of(k.console), (Cursor{24, 1}));
@@ -142,10 +149,7 @@ TEST(ScreenModel, LineEndAfterTextOnRowTwentyFiveKeepsItAndGoesToRowTwentyFour) 
 
 TEST(ScreenModel, ClearBlanksEveryRowInTheCurrentColoursAndHomesTheCursor) {
   KeyConsole k;
-  mark_rows(k.console);
-  k.console.move_cursor(25, 1);
-  k.console.print_text("STATUS", PrintEnd::Stay);
-  k.console.set_colors(15, 1);
+  mark_rows_and_status(k.console);
   k.console.clear_screen();
   EXPECT_EQ(cursor_of(k.console), (Cursor{1, 1}));
   for (int row = 1; row <= kScreenRows; ++row) {
@@ -155,16 +159,17 @@ TEST(ScreenModel, ClearBlanksEveryRowInTheCurrentColoursAndHomesTheCursor) {
   }
 }
 
-TEST(ScreenModel, HidingTheKeyLabelsWhenTheyAreOffChangesNothing) {
+TEST(ScreenModel, TheScreenSetUpKeepsWhatIsShownAndColoursOnlyWhatFollows) {
   KeyConsole k;
   k.console.move_cursor(25, 1);
   k.console.print_text("KEEP", PrintEnd::Stay);
-  const std::uint64_t version = k.console.screen().version();
-  k.console.hide_key_labels();
-  k.console.set_text_mode();
+  k.console.set_colors(15, 1);
   k.console.set_width(80);
   EXPECT_EQ(shown(k.console, 25), "KEEP");
-  EXPECT_EQ(k.console.screen().version(), version);
+  EXPECT_EQ(k.console.screen().cell(25, 1), (Cell{'K', 0x07}));
+  EXPECT_EQ(cursor_of(k.console), (Cursor{25, 5}));
+  k.console.print_text("!", PrintEnd::Stay);
+  EXPECT_EQ(k.console.screen().cell(25, 5), (Cell{'!', 0x1F}));
 }
 
 TEST(ScreenModel, ColoursGiveTheAttributeOfLaterCharacters) {
@@ -201,16 +206,11 @@ TEST(ScreenModel, ArgumentsOutOfRangeRaiseIllegalFunctionCall) {
       {"width 40", [&] { k.console.set_width(40); }},
   };
   for (const auto& [what, call] : cases) {
-    try {
-      call();
-      ADD_FAILURE() << what << " raised nothing";
-    } catch (const RuntimeError& error) {
-      EXPECT_EQ(error.number(), err::kIllegalFunctionCall) << what;
-    }
+    EXPECT_EQ(error_of(call), err::kIllegalFunctionCall) << what;
   }
   EXPECT_EQ(k.console.screen().attribute(), 0x07);
   EXPECT_EQ(cursor_of(k.console), (Cursor{1, 1}));
-  k.console.move_cursor(25, 80);  // row 25 belongs to the program while the labels are off
+  k.console.move_cursor(25, 80);  // row 25 shows no key labels: it belongs to the program
   EXPECT_EQ(cursor_of(k.console), (Cursor{25, 80}));
 }
 
@@ -275,12 +275,7 @@ TEST(ScreenModel, WaitKeyGivesTheKeysCharacterWithoutEcho) {
   const std::uint64_t version = k.console.screen().version();
   for (const Case& c : cases) EXPECT_EQ(k.console.wait_key(), c.text);
   EXPECT_EQ(k.console.screen().version(), version);
-  try {
-    k.console.wait_key();
-    ADD_FAILURE() << "a dry keyboard raised nothing";
-  } catch (const RuntimeError& error) {
-    EXPECT_EQ(error.number(), err::kInputPastEnd);
-  }
+  EXPECT_EQ(error_of([&] { k.console.wait_key(); }), err::kInputPastEnd);
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-// The pure parts of the full-screen face: glyphs, colours and key decoding.
+// The pure parts of the full-screen face: glyphs and colours.
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "services/console/attribute_colors.h"
-#include "services/console/key_decoding.h"
 #include "services/console/terminal_glyphs.h"
 
 namespace mapdb {
@@ -85,30 +84,6 @@ TEST(AttributeColors, PairsCoverEveryCombinationOnceWithTerminalColours) {
   EXPECT_EQ(color_depth(true, 8, 64), ColorDepth::Eight);
   EXPECT_EQ(color_depth(true, 8, 32), ColorDepth::None);
   EXPECT_EQ(color_depth(false, 256, 65536), ColorDepth::None);
-}
-
-TEST(KeyDecoding, TypedCharactersBecomeEditingKeysOrCharacters) {
-  struct Case {
-    char32_t typed;
-    Key key;
-  };
-  const std::vector<Case> cases = {
-      {U'\r', Key::of(Key::Code::Enter)},
-      {U'\n', Key::of(Key::Code::Enter)},
-      {0x7f, Key::of(Key::Code::Backspace)},
-      {U'\b', Key::of(Key::Code::Backspace)},
-      {U'\t', Key::of(Key::Code::Tab)},
-      {0x1b, Key::of(Key::Code::Esc)},
-      {0x03, Key::character(3)},
-      {0x01, Key::of(Key::Code::Other)},
-      {U'a', Key::character('a')},
-      {U' ', Key::character(' ')},
-      {U'\u00E9', Key::character(0x82)},
-      {U'\u20AC', Key::of(Key::Code::Other)},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(decode_typed_char(c.typed), c.key) << static_cast<unsigned>(c.typed);
-  }
 }
 
 }  // namespace

@@ -11,6 +11,8 @@
 namespace mapdb {
 namespace {
 
+using testing::error_of;
+
 TEST(ErrorTrap, HandlerSeesTheNumberAndTheProgramContinuesAfterTheStatement) {
   ErrorTrap trap;
   int seen = -1;
@@ -32,34 +34,19 @@ TEST(ErrorTrap, HandlerSeesTheNumberAndTheProgramContinuesAfterTheStatement) {
 
 TEST(ErrorTrap, UntrappedWhenNothingIsArmed) {
   ErrorTrap trap;
-  try {
-    trap.guard([] { raise_runtime_error(61); });
-    FAIL();
-  } catch (const RuntimeError& e) {
-    EXPECT_EQ(e.number(), 61);
-  }
+  EXPECT_EQ(error_of([&] { trap.guard([] { raise_runtime_error(61); }); }), 61);
 }
 
 TEST(ErrorTrap, AnErrorInsideTheHandlerIsNotTrapped) {
   ErrorTrap trap;
   trap.arm([](ErrorTrap&) { raise_runtime_error(5); });
-  try {
-    trap.guard([] { raise_runtime_error(53); });
-    FAIL();
-  } catch (const RuntimeError& e) {
-    EXPECT_EQ(e.number(), 5);
-  }
+  EXPECT_EQ(error_of([&] { trap.guard([] { raise_runtime_error(53); }); }), 5);
 }
 
 TEST(ErrorTrap, DisarmWhileHandlingMakesTheErrorUntrapped) {
   ErrorTrap trap;
   trap.arm([](ErrorTrap& t) { t.disarm(); });
-  try {
-    trap.guard([] { raise_runtime_error(76); });
-    FAIL();
-  } catch (const RuntimeError& e) {
-    EXPECT_EQ(e.number(), 76);
-  }
+  EXPECT_EQ(error_of([&] { trap.guard([] { raise_runtime_error(76); }); }), 76);
   EXPECT_FALSE(trap.armed());
   EXPECT_FALSE(trap.handling());
 }
@@ -144,7 +131,7 @@ TEST(Channels, OpenChecksComeInTheirOrder) {
   int closes = 0;
   channels.attach(1, std::make_unique<CountingChannel>(&closes));
   auto number_of = [&](int channel, const std::string& name) {
-    return testing::error_of([&] { channels.check_open(channel, name); });
+    return error_of([&] { channels.check_open(channel, name); });
   };
   EXPECT_EQ(number_of(0, ""), 52);
   EXPECT_EQ(number_of(256, "a"), 52);

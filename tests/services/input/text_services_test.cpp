@@ -6,9 +6,12 @@
 #include <vector>
 
 #include "services/errors/runtime_error.h"
+#include "tests/support/error_of.h"
 
 namespace mapdb {
 namespace {
+
+using testing::error_of;
 
 TEST(TextServices, TextEqualComparesLengthAndBytes) {
   EXPECT_TRUE(text_equal("", ""));
@@ -51,18 +54,8 @@ TEST(TextServices, BlanksGivesThatManyBlanks) {
 }
 
 TEST(TextServices, NegativeCountOrStartBelowOneRaisesIllegalFunctionCall) {
-  try {
-    blanks(-1);
-    ADD_FAILURE() << "blanks(-1) raised nothing";
-  } catch (const RuntimeError& error) {
-    EXPECT_EQ(error.number(), err::kIllegalFunctionCall);
-  }
-  try {
-    find_text(0, "ABC", "A");
-    ADD_FAILURE() << "find_text from 0 raised nothing";
-  } catch (const RuntimeError& error) {
-    EXPECT_EQ(error.number(), err::kIllegalFunctionCall);
-  }
+  EXPECT_EQ(error_of([] { blanks(-1); }), err::kIllegalFunctionCall);
+  EXPECT_EQ(error_of([] { find_text(0, "ABC", "A"); }), err::kIllegalFunctionCall);
 }
 
 }  // namespace

@@ -1,0 +1,65 @@
+#pragma once
+// The line mode: what is written to the screen goes to standard output as a plain stream, and
+// keys and replies come as whole lines of standard input. Scripts drive the programs this way,
+// and so does an operator at a terminal that the full screen cannot drive: there the
+// terminal's own line editing and echo serve, and escape sequences typed into a reply are
+// dropped.
+
+#include <array>
+#include <cstddef>
+#include <optional>
+#include <string>
+
+#include "services/console/console_face.h"
+
+namespace mapdb {
+
+class LineFace : public ConsoleFace {
+ public:
+  explicit LineFace(TerminalIo& io);
+  ~LineFace() override;
+
+  // The one wait for a key in line mode: a whole input line is the key.
+  Key read_key(const ScreenModel& screen) override;
+  // One input line is the reply, taken literally and echoed as typed (unless the terminal it
+  // was typed at echoed it already).
+  std::string read_reply(ScreenModel& screen) override;
+  // Every line of a script is a reply that is still to come; none is thrown away.
+  void discard_typeahead() override {}
+  // A script's output holds no bell byte.
+  void bell() override {}
+
+  void flush(const ScreenModel& screen) override;
+  void restore() override;
+  // At a terminal: one key, raw; otherwise nobody is there to wait for.
+  void wait_key_after_restore() override;
+
+  void char_written(unsigned char ch) override;
+  void line_ended() override;
+  void cursor_placed() override;
+
+  // The next line of input without its "\n" (and a "\r" right before it), or nothing at the
+  // end of input. Throws ProgramStop when a stop signal arrives while waiting.
+  std::optional<std::string> read_line();
+  // True when the terminal itself echoes what is typed, so a reply is not echoed twice.
+  bool echoes_replies() const noexcept { return at_terminal_; }
+
+ private:
+  static constexpr std::size_t kReadBlock = 4096;
+
+  bool fill();
+  void write_pending();
+
+  TerminalIo& io_;
+  bool at_terminal_;
+  bool echoed_line_end_ = false;
+  bool restored_ = false;
+  std::array<char, kReadBlock> input_{};
+  std::size_t pos_ = 0;
+  std::size_t filled_ = 0;
+  bool at_end_ = false;
+  std::string pending_;
+  bool line_has_chars_ = false;
+};
+
+}  // namespace mapdb
