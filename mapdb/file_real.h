@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 
 namespace mapdb {
 
@@ -18,5 +19,17 @@ FileReal8 encode_real8(double x);
 // The inverse conversions, exact. An exponent byte of 0 gives 0.0.
 float decode_real4(const FileReal4& bytes) noexcept;
 double decode_real8(const FileReal8& bytes) noexcept;
+
+// The file real that starts at `bytes` in a record.
+inline FileReal4 real4_at(const std::uint8_t* bytes) noexcept {
+  FileReal4 out;
+  std::memcpy(out.data(), bytes, out.size());
+  return out;
+}
+inline FileReal8 real8_at(const std::uint8_t* bytes) noexcept {
+  FileReal8 out;
+  std::memcpy(out.data(), bytes, out.size());
+  return out;
+}
 
 }  // namespace mapdb

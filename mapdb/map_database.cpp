@@ -41,6 +41,12 @@ float as_real4(double x) {
 
 }  // namespace
 
+const char* corner_name(MapVariant variant, int row) noexcept {
+  static const char* const geographic[4] = {"north-west", "south-west", "south-east", "north-east"};
+  static const char* const planar[4] = {"upper left", "lower left", "lower right", "upper right"};
+  return (variant == MapVariant::Geographic ? geographic : planar)[row & 3];
+}
+
 std::size_t coordinate_record_length(MapVariant variant) noexcept {
   return variant == MapVariant::Geographic ? 16 : 8;
 }

@@ -1,0 +1,47 @@
+#pragma once
+// What a check of a data base reports: each finding with its file and record number, counted
+// as it goes to whoever listens.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <utility>
+
+namespace mapdb {
+
+enum class DatabaseFile { Index, Coordinate };
+
+// A problem makes a data base inconsistent; records missing, that the header counts but the
+// file does not hold, are a problem that leaves the data base incomplete. Records left over
+// beyond the counted ones are no fault: a data base written over an older one keeps them.
+enum class FindingKind { Problem, Missing, LeftOver };
+
+struct Finding {
+  FindingKind kind;
+  DatabaseFile file;
+  std::uint64_t record;  // 1-based; 0 when the finding concerns the file as a whole
+  std::string text;
+};
+
+using FindingSink = std::function<void(const Finding&)>;
+
+// Passes findings to the sink (if any), counting the problems and the missing records.
+class FindingReport {
+ public:
+  explicit FindingReport(FindingSink sink) : sink_(std::move(sink)) {}
+
+  void report(FindingKind kind, DatabaseFile file, std::uint64_t record, std::string text) {
+    if (kind != FindingKind::LeftOver) ++problems_;
+    if (sink_) sink_(Finding{kind, file, record, std::move(text)});
+  }
+  void problem(DatabaseFile file, std::uint64_t record, std::string text) {
+    report(FindingKind::Problem, file, record, std::move(text));
+  }
+  std::uint64_t problem_count() const noexcept { return problems_; }
+
+ private:
+  FindingSink sink_;
+  std::uint64_t problems_ = 0;
+};
+
+}  // namespace mapdb
