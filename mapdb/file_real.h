@@ -11,6 +11,10 @@ namespace mapdb {
 using FileReal4 = std::array<std::uint8_t, 4>;
 using FileReal8 = std::array<std::uint8_t, 8>;
 
+// Whether both file reals hold a value of that size: below 2^127 in magnitude (no infinity,
+// no NaN). A value beyond is an overflow (6) wherever it is met.
+bool is_encodable(double x) noexcept;
+
 // Zero, -0.0 and subnormals give zero bytes; 6 at 2^127 and beyond, infinities and NaNs.
 FileReal4 encode_real4(float x);
 // Below 2^-128 in magnitude gives zero bytes; 6 at 2^127 and beyond, infinities and NaNs.

@@ -35,7 +35,7 @@ std::uint64_t first_unstored_record(const File& file, std::size_t record_length)
 // A planar value is a 4-byte real held in a double; one that a single cannot hold is as
 // much an overflow as one the file format cannot hold.
 float as_real4(double x) {
-  if (!(std::fabs(x) < 0x1p127)) raise_runtime_error(err::kOverflow);
+  if (!is_encodable(x)) raise_runtime_error(err::kOverflow);
   return static_cast<float>(x);
 }
 
