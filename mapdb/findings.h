@@ -25,17 +25,21 @@ struct Finding {
 
 using FindingSink = std::function<void(const Finding&)>;
 
-// Passes findings to the sink (if any), counting the problems and the missing records.
+// Passes findings to the sink (if any), counting the problems and the missing records. The
+// text of a finding is made only when there is a sink to take it: a reader that only counts
+// (or a file full of faults read for its points) makes none.
 class FindingReport {
  public:
   explicit FindingReport(FindingSink sink) : sink_(std::move(sink)) {}
 
-  void report(FindingKind kind, DatabaseFile file, std::uint64_t record, std::string text) {
+  template <typename MakeText>
+  void report(FindingKind kind, DatabaseFile file, std::uint64_t record, MakeText&& make_text) {
     if (kind != FindingKind::LeftOver) ++problems_;
-    if (sink_) sink_(Finding{kind, file, record, std::move(text)});
+    if (sink_) sink_(Finding{kind, file, record, std::string(make_text())});
   }
-  void problem(DatabaseFile file, std::uint64_t record, std::string text) {
-    report(FindingKind::Problem, file, record, std::move(text));
+  template <typename MakeText>
+  void problem(DatabaseFile file, std::uint64_t record, MakeText&& make_text) {
+    report(FindingKind::Problem, file, record, std::forward<MakeText>(make_text));
   }
   std::uint64_t problem_count() const noexcept { return problems_; }
 

@@ -32,9 +32,10 @@ void check_index_fields(const std::uint8_t* bytes, std::uint64_t record,
     const std::string_view fault = file_real_fault(real4_at(bytes + 4 * i));
     valid[i] = fault.empty();
     if (!valid[i]) {
-      report.problem(DatabaseFile::Index, record,
-                     std::string("the ") + names[i] + " is not a valid file real (" +
-                         std::string(fault) + ")");
+      report.problem(DatabaseFile::Index, record, [&] {
+        return std::string("the ") + names[i] + " is not a valid file real (" + std::string(fault) +
+               ")";
+      });
     }
   }
 }
@@ -86,20 +87,21 @@ HeaderReading check_index_header(const std::uint8_t* record, FindingReport& repo
   const float count = header.point_count;
   if (valid[0]) {
     if (!is_whole(count)) {
-      report.problem(DatabaseFile::Index, 1,
-                     "the point count " + real_text(count) + " is not a whole number");
+      report.problem(DatabaseFile::Index, 1, [&] {
+        return "the point count " + real_text(count) + " is not a whole number";
+      });
     } else if (count < 0) {
       report.problem(DatabaseFile::Index, 1,
-                     "the point count " + real_text(count) + " is negative");
+                     [&] { return "the point count " + real_text(count) + " is negative"; });
     } else {
       reading.points_readable = true;
       reading.counted_points = whole_count(count);
     }
   }
   if (valid[1] && header.header_record_count != 5.0f) {
-    report.problem(
-        DatabaseFile::Index, 1,
-        "the header record count is " + real_text(header.header_record_count) + ", not 5");
+    report.problem(DatabaseFile::Index, 1, [&] {
+      return "the header record count is " + real_text(header.header_record_count) + ", not 5";
+    });
   }
   const float last = header.last_coordinate_record;
   if (valid[2] && is_whole(last) && last >= 5.0f) {
@@ -109,12 +111,14 @@ HeaderReading check_index_header(const std::uint8_t* record, FindingReport& repo
   }
   if (valid[2]) {
     if (!is_whole(last)) {
-      report.problem(DatabaseFile::Index, 1,
-                     "the last coordinate record " + real_text(last) + " is not a whole number");
+      report.problem(DatabaseFile::Index, 1, [&] {
+        return "the last coordinate record " + real_text(last) + " is not a whole number";
+      });
     } else if (reading.points_readable && static_cast<double>(last) != 5.0 + count) {
-      report.problem(DatabaseFile::Index, 1,
-                     "the last coordinate record " + real_text(last) +
-                         " is not 5 + the point count, " + real_text(5.0f + count));
+      report.problem(DatabaseFile::Index, 1, [&] {
+        return "the last coordinate record " + real_text(last) + " is not 5 + the point count, " +
+               real_text(5.0f + count);
+      });
     }
   }
   return reading;
@@ -132,38 +136,43 @@ void check_index_record(const std::uint8_t* bytes, float last_in_use, PointEntry
   bool in_range = valid[0] && valid[1];
   const std::pair<const char*, float> ends[2] = {{"first", point.first}, {"last", point.last}};
   for (int i = 0; i < 2; ++i) {
-    const auto& [name, value] = ends[i];
+    const char* const name = ends[i].first;
+    const float value = ends[i].second;
     if (!valid[i]) continue;
     if (!is_whole(value)) {
-      report.problem(DatabaseFile::Index, record,
-                     std::string("the ") + name + " coordinate record " + real_text(value) +
-                         " is not a whole number");
+      report.problem(DatabaseFile::Index, record, [&] {
+        return std::string("the ") + name + " coordinate record " + real_text(value) +
+               " is not a whole number";
+      });
       in_range = false;
     } else if (value < 6.0f || value > last_in_use) {
       // The records a point may name: after the corners, up to the last one in use.
-      report.problem(DatabaseFile::Index, record,
-                     std::string("the ") + name + " coordinate record " + real_text(value) +
-                         " lies outside records 6 to " + real_text(last_in_use));
+      report.problem(DatabaseFile::Index, record, [&] {
+        return std::string("the ") + name + " coordinate record " + real_text(value) +
+               " lies outside records 6 to " + real_text(last_in_use);
+      });
       in_range = false;
     }
   }
   if (in_range && point.last < point.first) {
-    report.problem(DatabaseFile::Index, record,
-                   "the last coordinate record " + real_text(point.last) +
-                       " comes before the first, " + real_text(point.first));
+    report.problem(DatabaseFile::Index, record, [&] {
+      return "the last coordinate record " + real_text(point.last) + " comes before the first, " +
+             real_text(point.first);
+    });
   } else if (in_range) {
     // Every point has exactly one coordinate record, at its place in the file.
     const double own = 5.0 + static_cast<double>(point.ordinal);
     if (point.first != own || point.last != own) {
-      report.problem(DatabaseFile::Index, record,
-                     "it names coordinate records " + real_text(point.first) + " to " +
-                         real_text(point.last) + ", but point " + count_text(point.ordinal) +
-                         " has record " + count_text(point.ordinal + 5));
+      report.problem(DatabaseFile::Index, record, [&] {
+        return "it names coordinate records " + real_text(point.first) + " to " +
+               real_text(point.last) + ", but point " + count_text(point.ordinal) + " has record " +
+               count_text(point.ordinal + 5);
+      });
     }
   }
   if (valid[4] && point.zero != 0.0f) {
     report.problem(DatabaseFile::Index, record,
-                   "the zero field holds " + real_text(point.zero) + ", not 0");
+                   [&] { return "the zero field holds " + real_text(point.zero) + ", not 0"; });
   }
 }
 
@@ -180,9 +189,10 @@ void check_coordinate_record(MapVariant variant, std::uint64_t record, const std
         record <= kHeaderRecords
             ? std::string("the ") + corner_name(variant, static_cast<int>(record - 2)) + " corner"
             : "point " + count_text(record - kHeaderRecords);
-    report.problem(DatabaseFile::Coordinate, record,
-                   std::string("the ") + names[half] + " of " + what + " is not a valid " +
-                       (geographic ? "8" : "4") + "-byte file real (" + std::string(fault) + ")");
+    report.problem(DatabaseFile::Coordinate, record, [&] {
+      return std::string("the ") + names[half] + " of " + what + " is not a valid " +
+             (geographic ? "8" : "4") + "-byte file real (" + std::string(fault) + ")";
+    });
   }
 }
 
@@ -200,12 +210,13 @@ void report_missing(DatabaseFile file, std::uint64_t records_present, std::uint6
   }
   const std::uint64_t record = records_present + 1;
   if (bytes_over > 0) {
-    report.report(
-        FindingKind::Missing, file, record,
-        "cut short: the file ends " + count_text(bytes_over) + " bytes into it" + counted);
+    report.report(FindingKind::Missing, file, record, [&] {
+      return "cut short: the file ends " + count_text(bytes_over) + " bytes into it" + counted;
+    });
   } else {
-    report.report(FindingKind::Missing, file, record,
-                  "missing: the file ends after record " + count_text(records_present) + counted);
+    report.report(FindingKind::Missing, file, record, [&] {
+      return "missing: the file ends after record " + count_text(records_present) + counted;
+    });
   }
 }
 
@@ -226,7 +237,7 @@ void report_left_over(DatabaseFile file, std::uint64_t length, std::size_t recor
     text = "a part of a record lies";
   }
   text += " beyond the counted points (" + count_text(over) + " bytes)";
-  report.report(FindingKind::LeftOver, file, counted + 1, std::move(text));
+  report.report(FindingKind::LeftOver, file, counted + 1, [&] { return std::move(text); });
 }
 
 }  // namespace mapdb
