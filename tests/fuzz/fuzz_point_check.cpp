@@ -2,14 +2,12 @@
 // points of the preview the very ones a plain read of the file gives, and every item tied to
 // a line in file order.
 
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "geo/point_line.h"
@@ -18,14 +16,19 @@
 #include "services/files/channels.h"
 #include "services/files/file_system.h"
 #include "services/input/text_input.h"
-#include "tests/fuzz/scratch_file.h"
+#include "tests/support/memory_file_system.h"
 #include "xy/planar_point.h"
 
 namespace {
 
 using namespace mapdb;
 
-using fuzzing::check;
+void check(bool condition) {
+  if (!condition) std::abort();
+}
+
+// One file system for the whole run: the point file lives in memory.
+testing::MemoryFileSystem files;
 
 struct Point {
   float identifier;
@@ -43,7 +46,7 @@ bool fits(double value) {
 std::vector<Point> plain_read(const std::string& name, MapVariant variant) {
   std::vector<Point> points;
   Channels channels;
-  open_text_input(channels, posix_file_system(), name, 1);
+  open_text_input(channels, files, name, 1);
   TextInput& input = text_input_on(channels, 1);
   std::vector<ItemValue> values;
   PlanarReading planar;
@@ -74,8 +77,8 @@ bool same_value(double stored, double plain) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const std::string& name = fuzzing::scratch_file("/tmp/fuzz-point-check-XXXXXX");
-  fuzzing::write_file(name, data, size);
+  const std::string name = "POINTS.TXT";
+  files.put(name, std::string_view(reinterpret_cast<const char*>(data), size));
 
   for (MapVariant variant : {MapVariant::Geographic, MapVariant::Planar}) {
     PointCheckOptions options;
@@ -83,7 +86,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::vector<Point> previewed;
     std::uint64_t last_line = 1;
     const PointCheckSummary summary =
-        check_point_file(posix_file_system(), name, options, [&](const CheckedItem& item) {
+        check_point_file(files, name, options, [&](const CheckedItem& item) {
           check(item.line >= last_line);
           last_line = item.line;
           if (item.point) previewed.push_back({item.identifier, item.a, item.b});
