@@ -1,7 +1,7 @@
 #pragma once
 // Texts of the dump formats: coordinates and point rows in the shortest digits that read back
-// as the same value (never "nan" or "inf" for what the file reals decode to), titles as the console
-// shows their bytes, and the escapes of JSON and XML.
+// as the same value (never "nan" or "inf" for what the file reals decode to), titles as the
+// console shows their bytes, and the escapes of JSON and XML.
 
 #include <string>
 #include <string_view>
