@@ -24,18 +24,24 @@ struct Finding {
 };
 
 using FindingSink = std::function<void(const Finding&)>;
+// Whether the sink takes a finding of that kind now; the others are only counted. A sink that
+// keeps only the first problem thus costs nothing for the rest. Empty: every finding.
+using FindingInterest = std::function<bool(FindingKind)>;
 
 // Passes findings to the sink (if any), counting the problems and the missing records. The
 // text of a finding is made only when there is a sink to take it: a reader that only counts
 // (or a file full of faults read for its points) makes none.
 class FindingReport {
  public:
-  explicit FindingReport(FindingSink sink) : sink_(std::move(sink)) {}
+  explicit FindingReport(FindingSink sink, FindingInterest interest = {})
+      : sink_(std::move(sink)), interest_(std::move(interest)) {}
 
   template <typename MakeText>
   void report(FindingKind kind, DatabaseFile file, std::uint64_t record, MakeText&& make_text) {
     if (kind != FindingKind::LeftOver) ++problems_;
-    if (sink_) sink_(Finding{kind, file, record, std::string(make_text())});
+    if (sink_ && (!interest_ || interest_(kind))) {
+      sink_(Finding{kind, file, record, std::string(make_text())});
+    }
   }
   template <typename MakeText>
   void problem(DatabaseFile file, std::uint64_t record, MakeText&& make_text) {
@@ -45,6 +51,7 @@ class FindingReport {
 
  private:
   FindingSink sink_;
+  FindingInterest interest_;
   std::uint64_t problems_ = 0;
 };
 

@@ -54,11 +54,12 @@ class MapDatabaseReader::BlockFile {
 
 MapDatabaseReader::MapDatabaseReader(FileSystem& file_system, const std::string& index_name,
                                      const std::string& coordinate_name,
-                                     std::optional<MapVariant> variant, FindingSink sink)
+                                     std::optional<MapVariant> variant, FindingSink sink,
+                                     FindingInterest interest)
     : file_system_(file_system),
       index_name_(index_name),
       coordinate_name_(coordinate_name),
-      report_(std::move(sink)) {
+      report_(std::move(sink), std::move(interest)) {
   index_ = std::make_unique<BlockFile>(file_system_, index_name_);
   coordinates_ = std::make_unique<BlockFile>(file_system_, coordinate_name_);
   read_header();

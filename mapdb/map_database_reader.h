@@ -49,10 +49,11 @@ class MapDatabaseReader {
   using FindingSink = mapdb::FindingSink;
 
   // Opens both files for reading and reads the header, title and corner records; findings go
-  // to the sink as they are met. Throws DatabaseReadError.
+  // to the sink as they are met, those of the kinds it wants when an interest is given.
+  // Throws DatabaseReadError.
   MapDatabaseReader(FileSystem& file_system, const std::string& index_name,
                     const std::string& coordinate_name, std::optional<MapVariant> variant,
-                    FindingSink sink = {});
+                    FindingSink sink = {}, FindingInterest interest = {});
   ~MapDatabaseReader();
   MapDatabaseReader(const MapDatabaseReader&) = delete;
   MapDatabaseReader& operator=(const MapDatabaseReader&) = delete;
