@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "geo/point_line.h"
+#include "mapdb/file_real.h"
 #include "points/point_check.h"
 #include "services/errors/runtime_error.h"
 #include "services/files/channels.h"
@@ -37,11 +38,6 @@ struct Point {
   bool operator==(const Point&) const = default;
 };
 
-// The data base's reals refuse 2^127 and more: the builder stops at that write.
-bool fits(double value) {
-  return value < 0x1p127 && value > -0x1p127;
-}
-
 // The points a builder's own loop takes from the file, up to its end or its first error.
 std::vector<Point> plain_read(const std::string& name, MapVariant variant) {
   std::vector<Point> points;
@@ -55,12 +51,14 @@ std::vector<Point> plain_read(const std::string& name, MapVariant variant) {
       if (variant == MapVariant::Geographic) {
         input.read_items({ItemKind::Text}, values);
         if (auto p = convert_point_line(std::get<std::string>(values[0]))) {
-          if (!fits(p->latitude) || !fits(p->longitude)) break;
+          if (!is_encodable(p->latitude) || !is_encodable(p->longitude)) break;
           points.push_back({p->identifier, p->latitude, p->longitude});
         }
       } else {
         read_planar_point(input, values, planar);
-        if (!fits(planar.stored[0]) || !fits(planar.stored[1]) || !fits(planar.stored[2])) break;
+        if (!is_encodable(planar.stored[0]) || !is_encodable(planar.stored[1]) ||
+            !is_encodable(planar.stored[2]))
+          break;
         points.push_back({planar.stored[0], planar.stored[1], planar.stored[2]});
       }
     }
