@@ -17,6 +17,7 @@
 
 #include "bench/point_lines.h"
 #include "geo/geographic_builder.h"
+#include "geo/point_line.h"
 #include "mapdb/file_real.h"
 #include "services/console/console.h"
 #include "services/console/console_face.h"
@@ -150,27 +151,9 @@ void BM_EncodeReal8(benchmark::State& state) {
 }
 BENCHMARK(BM_EncodeReal8);
 
-// The conversion of one point line, step by step as the geographic builder makes it: the
-// identifier check, the identifier, the eight fields cut from their columns, the upper-cased
-// hemisphere letters and the two sums of degrees, minutes and seconds.
-std::string_view field(std::string_view line, std::size_t column, std::size_t width) {
-  return column - 1 >= line.size() ? std::string_view{} : line.substr(column - 1, width);
-}
-
-PointReading convert_geo_line(std::string_view line) {
-  PointReading point;
-  const std::string_view identifier = field(line, 1, 5);
-  if (check_identifier_digits(identifier) != 0) return point;
-  point.identifier = static_cast<float>(text_to_number(identifier));
-  const double latitude_sign = text_equal(to_upper_ascii(field(line, 18, 1)), "N") ? 1.0 : -1.0;
-  const double longitude_sign = text_equal(to_upper_ascii(field(line, 32, 1)), "E") ? 1.0 : -1.0;
-  point.a = dms_to_degrees(latitude_sign, text_to_number(field(line, 6, 2)),
-                           text_to_number(field(line, 9, 2)), text_to_number(field(line, 12, 6)));
-  point.b = dms_to_degrees(longitude_sign, text_to_number(field(line, 19, 3)),
-                           text_to_number(field(line, 23, 2)), text_to_number(field(line, 26, 6)));
-  return point;
-}
-
+// The conversion of one point line, as the geographic builder makes it: the identifier check,
+// the fields cut from their columns, the hemisphere letters and the sums of degrees, minutes
+// and seconds.
 void BM_ConvertGeoLine(benchmark::State& state) {
   std::vector<std::string> lines;
   SeededNumbers numbers(7);
@@ -180,7 +163,7 @@ void BM_ConvertGeoLine(benchmark::State& state) {
   }
   std::size_t i = 0;
   for (auto _ : state) {
-    benchmark::DoNotOptimize(convert_geo_line(lines[i++ & 255]));
+    benchmark::DoNotOptimize(convert_point_line(lines[i++ & 255]));
   }
   state.SetItemsProcessed(state.iterations());
 }

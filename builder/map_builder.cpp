@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "builder/naming.h"
+#include "mapdb/file_real.h"
 #include "services/errors/runtime_error.h"
 #include "services/errors/stop_signals.h"
 #include "services/input/text_input.h"
@@ -19,7 +20,7 @@ const EntryForm kOneReal4{ItemKind::Real4};
 }  // namespace
 
 void check_encodable(double value) {
-  if (!(std::fabs(value) < 0x1p127)) raise_runtime_error(err::kOverflow);
+  if (!is_encodable(value)) raise_runtime_error(err::kOverflow);
 }
 
 MapBuilder::MapBuilder(Services& services, MapVariant variant)

@@ -126,16 +126,22 @@ int run_dump(const DumpOptions& options, FileSystem& file_system, std::ostream& 
 
   std::string first_problem;
   std::string first_missing;
-  MapDatabaseReader reader(file_system, files.index_file, files.coordinate_file, variant,
-                           [&](const Finding& finding) {
-                             if (finding.kind == FindingKind::LeftOver) return;
-                             if (first_problem.empty()) {
-                               first_problem = finding_place(finding, files);
-                             }
-                             if (finding.kind == FindingKind::Missing && first_missing.empty()) {
-                               first_missing = finding_place(finding, files);
-                             }
-                           });
+  MapDatabaseReader reader(
+      file_system, files.index_file, files.coordinate_file, variant,
+      [&](const Finding& finding) {
+        if (finding.kind == FindingKind::LeftOver) return;
+        if (first_problem.empty()) {
+          first_problem = finding_place(finding, files);
+        }
+        if (finding.kind == FindingKind::Missing && first_missing.empty()) {
+          first_missing = finding_place(finding, files);
+        }
+      },
+      // Only the first problem and the first missing record are told.
+      [&](FindingKind kind) {
+        return kind != FindingKind::LeftOver &&
+               (first_problem.empty() || (kind == FindingKind::Missing && first_missing.empty()));
+      });
   if (!reader.points_readable()) {
     err << "mapdbdump: the points of " << files.name << " cannot be read: " << first_problem
         << "\n";

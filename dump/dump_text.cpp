@@ -1,24 +1,9 @@
 #include "dump/dump_text.h"
 
-#include <charconv>
-
 #include "services/console/terminal_glyphs.h"
 
 namespace mapdb {
 namespace {
-
-// The shortest digits, in plain notation from 1 up to 10^16, where an exponent would only
-// save the zeros of a whole number ("2000000", not "2e+06").
-template <typename Real>
-void append_shortest(std::string& out, Real x) {
-  char buffer[64];
-  const Real magnitude = x < 0 ? -x : x;
-  const auto result =
-      magnitude >= 1 && magnitude < static_cast<Real>(1e16)
-          ? std::to_chars(buffer, buffer + sizeof buffer, x, std::chars_format::fixed)
-          : std::to_chars(buffer, buffer + sizeof buffer, x);
-  out.append(buffer, result.ptr);
-}
 
 void append_utf8(std::string& out, char32_t c) {
   if (c < 0x80) {
@@ -34,26 +19,6 @@ void append_utf8(std::string& out, char32_t c) {
 }
 
 }  // namespace
-
-void append_real(std::string& out, float x) {
-  append_shortest(out, x);
-}
-
-void append_real(std::string& out, double x) {
-  append_shortest(out, x);
-}
-
-std::string real_text(float x) {
-  std::string out;
-  append_real(out, x);
-  return out;
-}
-
-std::string real_text(double x) {
-  std::string out;
-  append_real(out, x);
-  return out;
-}
 
 void append_coordinate(std::string& out, MapVariant variant, double x) {
   if (variant == MapVariant::Geographic) {
@@ -143,12 +108,6 @@ std::string xml_text(std::string_view text) {
 
 const char* variant_name(MapVariant variant) noexcept {
   return variant == MapVariant::Geographic ? "geographic" : "planar";
-}
-
-const char* corner_name(MapVariant variant, int row) noexcept {
-  static const char* const geographic[4] = {"north-west", "south-west", "south-east", "north-east"};
-  static const char* const planar[4] = {"upper left", "lower left", "lower right", "upper right"};
-  return (variant == MapVariant::Geographic ? geographic : planar)[row & 3];
 }
 
 const char* first_coordinate_name(MapVariant variant) noexcept {

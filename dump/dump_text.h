@@ -1,21 +1,17 @@
 #pragma once
-// Texts of the dump formats: reals as the shortest digits that read back as the same value,
-// titles as the console shows their bytes, and the escapes of JSON and XML.
+// Texts of the dump formats: coordinates and point rows in the shortest digits that read back
+// as the same value (never "nan" or "inf" for what the file reals decode to), titles as the
+// console shows their bytes, and the escapes of JSON and XML.
 
 #include <string>
 #include <string_view>
 
 #include "mapdb/map_database.h"
 #include "mapdb/map_database_reader.h"
+#include "mapdb/real_text.h"
 
 namespace mapdb {
 
-// Shortest round-trip digits ("34.875", "1e+30"); never "nan" or "inf" for what the file
-// reals decode to.
-void append_real(std::string& out, float x);
-void append_real(std::string& out, double x);
-std::string real_text(float x);
-std::string real_text(double x);
 // A coordinate of the variant: an 8-byte real (geographic) or a 4-byte one (planar).
 void append_coordinate(std::string& out, MapVariant variant, double x);
 
@@ -32,9 +28,9 @@ std::string json_string(std::string_view text);
 // UTF-8 text with the XML markup characters escaped.
 std::string xml_text(std::string_view text);
 
-// The names of the variant and of its corner rows and coordinate columns.
+// The names of the variant and of its coordinate columns (the corner rows are named by
+// corner_name).
 const char* variant_name(MapVariant variant) noexcept;
-const char* corner_name(MapVariant variant, int row) noexcept;
 const char* first_coordinate_name(MapVariant variant) noexcept;   // latitude, X
 const char* second_coordinate_name(MapVariant variant) noexcept;  // longitude, Y
 

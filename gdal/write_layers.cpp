@@ -11,6 +11,7 @@
 #include "dump/dump_text.h"
 #include "gdal/text_codec.h"
 #include "mapdb/database_name.h"
+#include "mapdb/file_real.h"
 #include "services/errors/runtime_error.h"
 #include "services/files/file_system.h"
 
@@ -19,11 +20,6 @@ namespace {
 
 // The largest point count: the last coordinate record must stay exact as a 4-byte real.
 constexpr std::uint64_t kMostPoints = 16777211;
-
-// Whether the file format holds the value: finite and below 2^127 in magnitude.
-bool storable(double x) {
-  return std::fabs(x) < 0x1p127;
-}
 
 const char* option(char** layer, char** dataset, const char* name) {
   const char* value = CSLFetchNameValue(layer, name);
@@ -73,7 +69,7 @@ std::optional<WriteSettings> write_settings(char** dataset_options, char** layer
   if (const char* corners = option(layer_options, dataset_options, "CORNERS")) {
     const std::optional<CornerTable> table = parse_corners(MapVariant::Planar, corners);
     const bool fits = table && std::all_of(table->begin(), table->end(), [](const auto& pair) {
-                        return storable(pair.first) && storable(pair.second);
+                        return is_encodable(pair.first) && is_encodable(pair.second);
                       });
     if (!fits) {
       CPLError(CE_Failure, CPLE_IllegalArg,
@@ -92,7 +88,7 @@ std::optional<WriteSettings> write_settings(char** dataset_options, char** layer
   }
   if (const char* code = option(layer_options, dataset_options, "CODE")) {
     const std::optional<double> value = number(code);
-    if (!value || !storable(*value)) {
+    if (!value || !is_encodable(*value)) {
       CPLError(CE_Failure, CPLE_IllegalArg, "MapDB: CODE=%s: give a number below 2^127", code);
       return std::nullopt;
     }
@@ -274,7 +270,7 @@ OGRErr PointWriteLayer::ICreateFeature(OGRFeature* feature) {
   const std::pair<const char*, double> values[] = {
       {"X", x}, {"Y", y}, {"identifier", identifier}, {"code", code}};
   for (const auto& [name, value] : values) {
-    if (!storable(value)) {
+    if (!is_encodable(value)) {
       return refuse(which + ": the " + name + " " + real_text(value) +
                     " cannot be stored (a value must be below 2^127 in magnitude)");
     }
@@ -337,8 +333,8 @@ std::optional<CornerTable> PointWriteLayer::final_corners(const std::optional<Ri
     corners = table;
   }
   for (auto& [a, b] : *corners) {
-    if (!storable(a) || !storable(b)) {
-      refuse("a corner " + real_text(storable(a) ? b : a) +
+    if (!is_encodable(a) || !is_encodable(b)) {
+      refuse("a corner " + real_text(is_encodable(a) ? b : a) +
              " cannot be stored (a value must be below 2^127 in magnitude)");
       return std::nullopt;
     }

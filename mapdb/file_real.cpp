@@ -10,6 +10,10 @@ namespace mapdb {
 // Both formats keep the IEEE fraction as it is and move the sign next to the top mantissa
 // bits; only the exponent is rebased (bias 129 instead of 127 or 1023) and stored last.
 
+bool is_encodable(double x) noexcept {
+  return std::fabs(x) < 0x1p127;  // false for NaN as well
+}
+
 FileReal4 encode_real4(float x) {
   const auto bits = std::bit_cast<std::uint32_t>(x);
   const std::uint32_t sign = bits >> 31;

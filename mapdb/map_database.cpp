@@ -35,11 +35,17 @@ std::uint64_t first_unstored_record(const File& file, std::size_t record_length)
 // A planar value is a 4-byte real held in a double; one that a single cannot hold is as
 // much an overflow as one the file format cannot hold.
 float as_real4(double x) {
-  if (!(std::fabs(x) < 0x1p127)) raise_runtime_error(err::kOverflow);
+  if (!is_encodable(x)) raise_runtime_error(err::kOverflow);
   return static_cast<float>(x);
 }
 
 }  // namespace
+
+const char* corner_name(MapVariant variant, int row) noexcept {
+  static const char* const geographic[4] = {"north-west", "south-west", "south-east", "north-east"};
+  static const char* const planar[4] = {"upper left", "lower left", "lower right", "upper right"};
+  return (variant == MapVariant::Geographic ? geographic : planar)[row & 3];
+}
 
 std::size_t coordinate_record_length(MapVariant variant) noexcept {
   return variant == MapVariant::Geographic ? 16 : 8;

@@ -36,6 +36,9 @@ struct DatabaseCounters {
 // as (latitude, longitude). Planar: upper left, lower left, lower right, upper right as
 // (X, Y), each a 4-byte real held here exactly as a double.
 using CornerTable = std::array<std::pair<double, double>, 4>;
+// The name of a row of the corner table: "north-west" ... "north-east", "upper left" ...
+// "upper right".
+const char* corner_name(MapVariant variant, int row) noexcept;
 
 // Points whose records wait, gathered, to be written out together: `count` points from the
 // point with that ordinal, whose coordinate records start at that record number.

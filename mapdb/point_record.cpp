@@ -1,25 +1,8 @@
 #include "mapdb/point_record.h"
 
-#include <cstring>
-
 #include "mapdb/file_real.h"
 
 namespace mapdb {
-namespace {
-
-FileReal4 real4_at(const std::uint8_t* bytes) noexcept {
-  FileReal4 out;
-  std::memcpy(out.data(), bytes, out.size());
-  return out;
-}
-
-FileReal8 real8_at(const std::uint8_t* bytes) noexcept {
-  FileReal8 out;
-  std::memcpy(out.data(), bytes, out.size());
-  return out;
-}
-
-}  // namespace
 
 std::uint64_t index_record_offset(std::uint64_t k) noexcept {
   return k * kIndexRecordLength;  // record k + 1

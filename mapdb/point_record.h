@@ -1,13 +1,28 @@
 #pragma once
-// One point decoded from its two records, for readers that fetch a point by its ordinal with
-// positioned reads instead of streaming the files: index record k + 1 and coordinate record
-// 5 + k, decoded as the streaming reader decodes them.
+// One point as its two records hold it: index record k + 1 and coordinate record 5 + k. The
+// streaming reader decodes them with these, and so do readers that fetch a point by its
+// ordinal with positioned reads.
 
 #include <cstdint>
 
-#include "mapdb/map_database_reader.h"
+#include "mapdb/map_database.h"
 
 namespace mapdb {
+
+// An index record and the coordinate record at its point's place (record 5 + ordinal).
+struct PointEntry {
+  std::uint64_t ordinal = 0;  // k for the k-th point, in index record k + 1
+  float first = 0.0f;
+  float last = 0.0f;
+  float code = 0.0f;
+  float identifier = 0.0f;
+  float zero = 0.0f;
+  // False when the coordinate file ends before the point's record.
+  bool has_coordinates = false;
+  // Latitude and longitude, or X and Y (4-byte reals, held exactly).
+  double a = 0.0;
+  double b = 0.0;
+};
 
 // Where the records of point k start in the index and coordinate files.
 std::uint64_t index_record_offset(std::uint64_t k) noexcept;

@@ -156,7 +156,7 @@ class Check {
     float values[3];
     for (std::size_t i = 0; i < 3; ++i) {
       const double read = point_.read[i];
-      if (!(std::fabs(point_.stored[i]) < 0x1p127f)) {
+      if (!is_encodable(point_.stored[i])) {
         // A 4-byte real holds it, the data base's real does not.
         raise_runtime_error(err::kOverflow);
       }

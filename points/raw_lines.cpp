@@ -5,22 +5,16 @@
 namespace mapdb {
 
 RawLines::RawLines(FileSystem& file_system, const std::string& name)
-    : file_(File::open_input(file_system, name)), block_(64 * 1024) {}
+    : reader_(File::open_input(file_system, name)) {}
 
 RawLines::~RawLines() = default;
 
-bool RawLines::fill() {
-  block_pos_ = 0;
-  block_len_ = file_->read(block_.data(), block_.size());
-  return block_len_ > 0;
-}
-
 const std::string& RawLines::take_to(std::uint64_t end) {
   taken_.clear();
-  while (offset_ < end) {
-    if (block_pos_ == block_len_ && !fill()) break;
-    const char c = block_[block_pos_++];
-    ++offset_;
+  while (reader_.offset() < end) {
+    if (reader_.available() == 0 && !reader_.fill()) break;
+    const char c = *reader_.data();
+    reader_.advance(1);
     taken_.push_back(c);
     if (c == '\n' && after_return_) {
       after_return_ = false;
@@ -38,7 +32,7 @@ const std::string& RawLines::take_to(std::uint64_t end) {
 }
 
 bool RawLines::more_follows() {
-  return block_pos_ < block_len_ || fill();
+  return reader_.available() > 0 || reader_.fill();
 }
 
 }  // namespace mapdb

@@ -5,11 +5,11 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <vector>
+
+#include "services/files/block_reader.h"
 
 namespace mapdb {
 
-class File;
 class FileSystem;
 
 class RawLines {
@@ -29,13 +29,7 @@ class RawLines {
   bool more_follows();
 
  private:
-  bool fill();
-
-  std::unique_ptr<File> file_;
-  std::vector<char> block_;
-  std::size_t block_pos_ = 0;
-  std::size_t block_len_ = 0;
-  std::uint64_t offset_ = 0;
+  BlockReader reader_;
   std::uint64_t line_ends_ = 0;
   bool after_return_ = false;  // a line feed right after a carriage return belongs to it
   bool mid_line_ = false;

@@ -43,19 +43,10 @@ std::string_view file_text_item(std::string_view collected) {
 
 }  // namespace
 
-TextInput::TextInput(std::unique_ptr<File> file)
-    : file_(std::move(file)), block_(std::make_unique_for_overwrite<char[]>(kBlockSize)) {}
+TextInput::TextInput(std::unique_ptr<File> file) : reader_(std::move(file)) {}
 
 TextInput::~TextInput() {
   close_quietly();
-}
-
-bool TextInput::fill_block() {
-  block_start_ += block_len_;
-  block_pos_ = 0;
-  block_len_ = 0;
-  block_len_ = file_->read(block_.get(), kBlockSize);
-  return block_len_ > 0;
 }
 
 int TextInput::next_byte() {
@@ -65,11 +56,12 @@ int TextInput::next_byte() {
     return byte;
   }
   if (at_end_) return -1;
-  if (block_pos_ == block_len_ && !fill_block()) {
+  if (reader_.available() == 0 && !reader_.fill()) {
     at_end_ = true;
     return -1;
   }
-  const int byte = static_cast<unsigned char>(block_[block_pos_++]);
+  const int byte = static_cast<unsigned char>(*reader_.data());
+  reader_.advance(1);
   if (byte == kCtrlZ) {
     at_end_ = true;  // a Ctrl-Z ends the file wherever it stands
     return -1;
@@ -122,9 +114,9 @@ void TextInput::collect_item(ItemKind kind) {
       } else {
         if (c != 0) scratch_.push_back(static_cast<char>(c));  // NUL bytes are dropped
         // The ordinary characters that follow in the block are taken in one go.
-        const char* from = block_.get() + block_pos_;
+        const char* from = reader_.data();
         const char* to = from;
-        const char* end = block_.get() + block_len_;
+        const char* end = from + reader_.available();
         while (to < end) {
           const char ch = *to;
           if (ch == ',' || ch == '\r' || ch == '\n' || ch == 0 || ch == kCtrlZ ||
@@ -134,7 +126,7 @@ void TextInput::collect_item(ItemKind kind) {
           ++to;
         }
         scratch_.append(from, static_cast<std::size_t>(to - from));
-        block_pos_ += static_cast<std::size_t>(to - from);
+        reader_.advance(static_cast<std::size_t>(to - from));
         continue;
       }
       break;
@@ -197,17 +189,17 @@ std::int16_t TextInput::at_end() {
 }
 
 std::uint64_t TextInput::offset() const noexcept {
-  // A pushed-back character is always the one read last, just before block_pos_.
-  return block_start_ + block_pos_ - (pushed_ >= 0 ? 1 : 0);
+  // A pushed-back character is always the one read last, just before the reader's offset.
+  return reader_.offset() - (pushed_ >= 0 ? 1 : 0);
 }
 
 void TextInput::close() {
-  file_->close();
+  reader_.file().close();
 }
 
 void TextInput::close_quietly() noexcept {
   // The program is ending after a failure; a file read from has nothing to lose.
-  file_->close_quietly();
+  reader_.file().close_quietly();
 }
 
 void open_text_input(Channels& channels, FileSystem& file_system, const std::string& name,

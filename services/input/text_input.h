@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "services/files/block_reader.h"
 #include "services/files/channels.h"
 #include "services/input/item_kind.h"
 
@@ -17,7 +18,7 @@ class FileSystem;
 
 class TextInput : public Channel {
  public:
-  static constexpr std::size_t kBlockSize = 64 * 1024;
+  static constexpr std::size_t kBlockSize = BlockReader::kBlockSize;
 
   explicit TextInput(std::unique_ptr<File> file);
   ~TextInput() override;
@@ -39,17 +40,11 @@ class TextInput : public Channel {
   // One byte of the file, or -1 at its physical end or at a Ctrl-Z (the end flag is set).
   int next_byte();
   void push_back(int byte) noexcept;
-  bool fill_block();
   // Collects the next item's characters into scratch_ and consumes its terminator.
   void collect_item(ItemKind kind);
 
-  std::unique_ptr<File> file_;
-  // Not zero-filled: only the bytes a read stored are ever looked at.
-  std::unique_ptr<char[]> block_;
-  std::size_t block_pos_ = 0;
-  std::size_t block_len_ = 0;
-  std::uint64_t block_start_ = 0;  // the file offset of block_[0]
-  int pushed_ = -1;                // a character read ahead, or -1
+  BlockReader reader_;
+  int pushed_ = -1;  // a character read ahead, or -1
   bool at_end_ = false;
   std::string scratch_;
 };

@@ -1,7 +1,9 @@
-// Arbitrary bytes as a map data base: the first byte picks the variant and the output, the
-// next two split the rest into the index file and the coordinate file. The reader and every
-// format must come through without a crash, a hang or an error but the reader's own, and
-// what it reports must agree with what it read.
+// Arbitrary bytes as a map data base: the first byte picks the variant and either the reader
+// itself or one output of the whole program, the next two split the rest into the index file
+// and the coordinate file. The reader and every format must come through without a crash, a
+// hang or an error but the reader's own, and what the reader reports must agree with what it
+// read. Each input is read once (twice for a picture): the fuzzer varies the first byte as
+// freely as the rest, so every reading meets every kind of file.
 
 #include <stdlib.h>
 #include <unistd.h>
@@ -70,6 +72,12 @@ void read_all(const std::string& name, std::optional<MapVariant> variant, std::s
 
 }  // namespace
 
+// Allocations are many and small here: recording a stack for each costs more than the reading
+// itself. A finding is reproduced with its input, under ASAN_OPTIONS that ask for the stacks.
+extern "C" const char* __asan_default_options() {
+  return "malloc_context_size=0";
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 3) return 0;
   const std::uint8_t mode = data[0];
@@ -83,21 +91,32 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static const std::optional<MapVariant> kVariants[3] = {std::nullopt, MapVariant::Geographic,
                                                          MapVariant::Planar};
   const std::optional<MapVariant> variant = kVariants[mode % 3];
-  read_all(name, variant, index_size, rest - index_size);
+  const unsigned output = (mode / 3) % 6;
+  if (output == 5) {
+    read_all(name, variant, index_size, rest - index_size);
+    return 0;
+  }
 
-  // The whole program, in one of its outputs.
+  // The whole program, in one of its outputs; the arguments and the streams are kept from
+  // input to input.
   static const char* const kOutputs[5] = {"--check", "--format=text", "--format=csv",
                                           "--format=geojson", "--format=svg"};
-  std::vector<std::string> arguments{kOutputs[(mode / 3) % 5], name};
+  static std::vector<std::string> arguments;
+  arguments.assign({kOutputs[output], name});
   if (variant) arguments.push_back(*variant == MapVariant::Geographic ? "--geo" : "--xy");
-  std::ostringstream out;
-  std::ostringstream err;
+  static std::ostringstream out;
+  static std::ostringstream err;
+  out.str({});
+  err.str({});
+  out.clear();
+  err.clear();
   const int status = run_mapdbdump(arguments, files, out, err);
   check(status >= 0 && status <= 2);
-  check(status == 0 || !err.str().empty() || arguments[0] == std::string("--check"));
+  check(status == 0 || !err.view().empty() || output == 0);
   // Only numbers and names in the rows: none may be a NaN or an infinity.
-  if (arguments[0] == std::string("--format=csv")) {
-    check(out.str().find("nan") == std::string::npos && out.str().find("inf") == std::string::npos);
+  if (output == 2) {
+    check(out.view().find("nan") == std::string::npos &&
+          out.view().find("inf") == std::string::npos);
   }
   return 0;
 }

@@ -2,30 +2,34 @@
 // points of the preview the very ones a plain read of the file gives, and every item tied to
 // a line in file order.
 
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "geo/point_line.h"
+#include "mapdb/file_real.h"
 #include "points/point_check.h"
 #include "services/errors/runtime_error.h"
 #include "services/files/channels.h"
 #include "services/files/file_system.h"
 #include "services/input/text_input.h"
-#include "tests/fuzz/scratch_file.h"
+#include "tests/support/memory_file_system.h"
 #include "xy/planar_point.h"
 
 namespace {
 
 using namespace mapdb;
 
-using fuzzing::check;
+void check(bool condition) {
+  if (!condition) std::abort();
+}
+
+// One file system for the whole run: the point file lives in memory.
+testing::MemoryFileSystem files;
 
 struct Point {
   float identifier;
@@ -34,16 +38,11 @@ struct Point {
   bool operator==(const Point&) const = default;
 };
 
-// The data base's reals refuse 2^127 and more: the builder stops at that write.
-bool fits(double value) {
-  return value < 0x1p127 && value > -0x1p127;
-}
-
 // The points a builder's own loop takes from the file, up to its end or its first error.
 std::vector<Point> plain_read(const std::string& name, MapVariant variant) {
   std::vector<Point> points;
   Channels channels;
-  open_text_input(channels, posix_file_system(), name, 1);
+  open_text_input(channels, files, name, 1);
   TextInput& input = text_input_on(channels, 1);
   std::vector<ItemValue> values;
   PlanarReading planar;
@@ -52,12 +51,14 @@ std::vector<Point> plain_read(const std::string& name, MapVariant variant) {
       if (variant == MapVariant::Geographic) {
         input.read_items({ItemKind::Text}, values);
         if (auto p = convert_point_line(std::get<std::string>(values[0]))) {
-          if (!fits(p->latitude) || !fits(p->longitude)) break;
+          if (!is_encodable(p->latitude) || !is_encodable(p->longitude)) break;
           points.push_back({p->identifier, p->latitude, p->longitude});
         }
       } else {
         read_planar_point(input, values, planar);
-        if (!fits(planar.stored[0]) || !fits(planar.stored[1]) || !fits(planar.stored[2])) break;
+        if (!is_encodable(planar.stored[0]) || !is_encodable(planar.stored[1]) ||
+            !is_encodable(planar.stored[2]))
+          break;
         points.push_back({planar.stored[0], planar.stored[1], planar.stored[2]});
       }
     }
@@ -74,8 +75,8 @@ bool same_value(double stored, double plain) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const std::string& name = fuzzing::scratch_file("/tmp/fuzz-point-check-XXXXXX");
-  fuzzing::write_file(name, data, size);
+  const std::string name = "POINTS.TXT";
+  files.put(name, std::string_view(reinterpret_cast<const char*>(data), size));
 
   for (MapVariant variant : {MapVariant::Geographic, MapVariant::Planar}) {
     PointCheckOptions options;
@@ -83,7 +84,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::vector<Point> previewed;
     std::uint64_t last_line = 1;
     const PointCheckSummary summary =
-        check_point_file(posix_file_system(), name, options, [&](const CheckedItem& item) {
+        check_point_file(files, name, options, [&](const CheckedItem& item) {
           check(item.line >= last_line);
           last_line = item.line;
           if (item.point) previewed.push_back({item.identifier, item.a, item.b});

@@ -119,5 +119,30 @@ TEST(FileReal8, DecodeInvertsEncode) {
   EXPECT_EQ(decode_real8({0x05, 0, 0, 0, 0, 0, 0x00, 0x81}), 1.0 + 0x1p-52);
 }
 
+// The range check the builders ask before they write agrees with what the encoders take.
+TEST(FileReal, EncodableExactlyWhereTheEncodersTakeTheValue) {
+  const double cases[] = {0.0,
+                          -1.5,
+                          std::nextafter(0x1p127, 0.0),
+                          -std::nextafter(0x1p127, 0.0),
+                          0x1p127,
+                          -0x1p127,
+                          std::numeric_limits<double>::infinity(),
+                          std::numeric_limits<double>::quiet_NaN()};
+  for (double value : cases) {
+    const bool taken = error_of([&] { encode_real8(value); }) == 0;
+    EXPECT_EQ(is_encodable(value), taken) << value;
+  }
+}
+
+// The bytes a data base holds for a latitude typed as 67.336036: one bit above the nearest
+// double, as the number grammar rounds it.
+TEST(FileReal8, KnownBytesOfATypedLatitude) {
+  const FileReal8 bytes{0xB0, 0x8E, 0x1C, 0xE9, 0x0C, 0xAC, 0x06, 0x87};
+  const double value = std::nextafter(67.336036, 100.0);
+  EXPECT_EQ(decode_real8(bytes), value);
+  EXPECT_EQ(encode_real8(value), bytes);
+}
+
 }  // namespace
 }  // namespace mapdb

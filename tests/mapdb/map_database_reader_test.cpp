@@ -295,5 +295,31 @@ TEST_F(Reading, CountsBeyondTheFilesEndWhereTheFilesEnd) {
   EXPECT_EQ(findings[1].record, 8u);
 }
 
+// A sink that wants only some kinds gets only those, and the count still counts them all.
+TEST_F(Reading, FindingsOutsideTheSinksInterestAreCountedNotPassed) {
+  write(MapVariant::Planar, 3, "PLAN", "XY");
+  std::string index = dir.read("XY.NDX");
+  index.replace(2 * 20 + 16, 4, std::string("\0\0\0\x81", 4));  // point 2's zero field: 1
+  dir.write("XY.NDX", index);
+  dir.write("XY.LSF", dir.read("XY.LSF").substr(0, 7 * 8));  // point 3's record missing
+  for (const bool all : {true, false}) {
+    SCOPED_TRACE(all);
+    std::vector<FindingKind> kinds;
+    MapDatabaseReader reader(
+        posix_file_system(), dir.file("XY.NDX"), dir.file("XY.LSF"), MapVariant::Planar,
+        [&](const Finding& finding) { kinds.push_back(finding.kind); },
+        [&](FindingKind kind) { return all || kind == FindingKind::Missing; });
+    PointEntry point;
+    while (reader.next_point(point)) {
+    }
+    reader.finish();
+    EXPECT_EQ(reader.problem_count(), 2u);
+    const std::vector<FindingKind> expected =
+        all ? std::vector{FindingKind::Problem, FindingKind::Missing}
+            : std::vector{FindingKind::Missing};
+    EXPECT_EQ(kinds, expected);
+  }
+}
+
 }  // namespace
 }  // namespace mapdb
