@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <array>
 #include <bit>
 #include <cfloat>
 #include <cstdint>
@@ -105,21 +104,10 @@ TEST(NumberGrammar, ErrorsOfTheScan) {
 }
 
 // The value is formed with a 64-bit significand and then rounded again, which is not always
-// the nearest double: 67.336036 must give the 8-byte file real B0 8E 1C E9 0C AC 06 87.
-TEST(NumberGrammar, TwoStepRoundingGivesTheFileRealOfTheDataBases) {
-  const std::array<std::uint8_t, 8> file_real{0xB0, 0x8E, 0x1C, 0xE9, 0x0C, 0xAC, 0x06, 0x87};
-  // Bytes 0..6 little-endian: the sign in the top bit, then 55 fraction bits below an implied
-  // leading 1; byte 7 the exponent biased by 129.
-  std::uint64_t mantissa = 0;
-  for (int i = 6; i >= 0; --i) mantissa = (mantissa << 8) | file_real[i];
-  ASSERT_EQ(mantissa >> 55, 0u);  // positive
-  ASSERT_EQ(mantissa & 7u, 0u);   // nothing below the double's 52 bits
-  std::uint64_t exponent = file_real[7] - 129 + 1023;
-  std::uint64_t bits = (exponent << 52) | (mantissa >> 3);
-
-  double value = text_to_number("67.336036");
-  EXPECT_EQ(std::bit_cast<std::uint64_t>(value), bits);
-  EXPECT_NE(value, 67.336036);  // the single correct rounding differs in its last bit
+// the nearest double: 67.336036 comes out one unit in the last place above it (the file-real
+// tests hold the data base bytes of that value).
+TEST(NumberGrammar, TwoStepRoundingIsNotTheNearestDouble) {
+  const double value = text_to_number("67.336036");
   EXPECT_EQ(std::bit_cast<std::uint64_t>(value), std::bit_cast<std::uint64_t>(67.336036) + 1);
 }
 
