@@ -11,6 +11,7 @@
 #include "services/console/console.h"
 #include "services/errors/runtime_error.h"
 #include "tests/support/error_of.h"
+#include "tests/support/screen_text.h"
 #include "tests/support/scripted_face.h"
 
 namespace mapdb {
@@ -18,6 +19,7 @@ namespace {
 
 using testing::error_of;
 using testing::KeyConsole;
+using testing::trimmed_row;
 
 struct Cursor {
   int row;
@@ -27,13 +29,6 @@ struct Cursor {
 
 Cursor cursor_of(const Console& console) {
   return {console.screen().row(), console.screen().column()};
-}
-
-// The row's text without its trailing blanks.
-std::string shown(const Console& console, int row) {
-  std::string text = console.screen().row_text(row);
-  text.erase(text.find_last_not_of(' ') + 1);
-  return text;
 }
 
 // Each row 1..24 marked with its number, so scrolling shows.
@@ -57,8 +52,8 @@ TEST(ScreenModel, EightyCharactersWithEndLineFillOneRowAndNoEmptyRowFollows) {
   const std::string line(80, 'X');
   k.console.print_text(line, PrintEnd::EndLine);
   k.console.print_text("NEXT", PrintEnd::Stay);
-  EXPECT_EQ(shown(k.console, 1), line);
-  EXPECT_EQ(shown(k.console, 2), "NEXT");
+  EXPECT_EQ(trimmed_row(k.console, 1), line);
+  EXPECT_EQ(trimmed_row(k.console, 2), "NEXT");
 }
 
 TEST(ScreenModel, CharacterInColumnEightyLeavesTheCursorPastTheRowUntilTheNextCharacter) {
@@ -76,15 +71,15 @@ TEST(ScreenModel, ItemThatDoesNotFitStartsTheNextRowUnlessAtColumnOne) {
   const std::string item(32, 'S');
   k.console.move_cursor(1, 60);
   k.console.print_text(item, PrintEnd::Stay);
-  EXPECT_EQ(shown(k.console, 1), "");
-  EXPECT_EQ(shown(k.console, 2), item);
+  EXPECT_EQ(trimmed_row(k.console, 1), "");
+  EXPECT_EQ(trimmed_row(k.console, 2), item);
   EXPECT_EQ(cursor_of(k.console), (Cursor{2, 33}));
 
   k.console.move_cursor(5, 1);
   const std::string long_item(85, 'L');
   k.console.print_text(long_item, PrintEnd::Stay);  // runs over the row end, no empty row
-  EXPECT_EQ(shown(k.console, 5), std::string(80, 'L'));
-  EXPECT_EQ(shown(k.console, 6), "LLLLL");
+  EXPECT_EQ(trimmed_row(k.console, 5), std::string(80, 'L'));
+  EXPECT_EQ(trimmed_row(k.console, 6), "LLLLL");
 
   k.console.move_cursor(10, 70);
   k.console.print_text(std::string(11, 'F'), PrintEnd::Stay);  // exactly the rest of the row
@@ -129,11 +124,11 @@ TEST(ScreenModel, LineEndOnRowTwentyFourScrollsTheWindowInTheCurrentColours) {
   k.console.move_cursor(24, 5);
   k.console.line_end();
   EXPECT_EQ(cursor_of(k.console), (Cursor{24, 1}));
-  EXPECT_EQ(shown(k.console, 1), "ROW2");
-  EXPECT_EQ(shown(k.console, 23), "ROW24");
-  EXPECT_EQ(shown(k.console, 24), "");
+  EXPECT_EQ(trimmed_row(k.console, 1), "ROW2");
+  EXPECT_EQ(trimmed_row(k.console, 23), "ROW24");
+  EXPECT_EQ(trimmed_row(k.console, 24), "");
   EXPECT_EQ(k.console.screen().cell(24, 80).attribute, 0x1F);
-  EXPECT_EQ(shown(k.console, 25), "STATUS");  // row 25 never scrolls
+  EXPECT_EQ(trimmed_row(k.console, 25), "STATUS");  // row 25 never scrolls
 }
 
 TEST(ScreenModel, LineEndAfterTextOnRowTwentyFiveKeepsItAndGoesToRowTwentyFour) {
@@ -141,10 +136,10 @@ TEST(ScreenModel, LineEndAfterTextOnRowTwentyFiveKeepsItAndGoesToRowTwentyFour) 
   mark_rows(k.console);
   k.console.move_cursor(25, 1);
   k.console.print_text("MESSAGE", PrintEnd::EndLine);
-  EXPECT_EQ(shown(k.console, 25), "MESSAGE");
+  EXPECT_EQ(trimmed_row(k.console, 25), "MESSAGE");
   EXPECT_EQ(cursor_of(k.console), (Cursor{24, 1}));
-  EXPECT_EQ(shown(k.console, 1), "ROW2");
-  EXPECT_EQ(shown(k.console, 24), "");
+  EXPECT_EQ(trimmed_row(k.console, 1), "ROW2");
+  EXPECT_EQ(trimmed_row(k.console, 24), "");
 }
 
 TEST(ScreenModel, ClearBlanksEveryRowInTheCurrentColoursAndHomesTheCursor) {
@@ -165,7 +160,7 @@ TEST(ScreenModel, TheScreenSetUpKeepsWhatIsShownAndColoursOnlyWhatFollows) {
   k.console.print_text("KEEP", PrintEnd::Stay);
   k.console.set_colors(15, 1);
   k.console.set_width(80);
-  EXPECT_EQ(shown(k.console, 25), "KEEP");
+  EXPECT_EQ(trimmed_row(k.console, 25), "KEEP");
   EXPECT_EQ(k.console.screen().cell(25, 1), (Cell{'K', 0x07}));
   EXPECT_EQ(cursor_of(k.console), (Cursor{25, 5}));
   k.console.print_text("!", PrintEnd::Stay);
