@@ -6,6 +6,7 @@
 #include "services/services.h"
 #include "tests/support/fault_file_system.h"
 #include "tests/support/scripted_face.h"
+#include "tests/support/temp_dir.h"
 
 namespace mapdb {
 namespace {

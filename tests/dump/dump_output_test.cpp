@@ -17,7 +17,7 @@
 #include "mapdb/map_database.h"
 #include "services/files/channels.h"
 #include "services/files/file_system.h"
-#include "tests/support/fault_file_system.h"
+#include "tests/support/temp_dir.h"
 
 namespace mapdb {
 namespace {

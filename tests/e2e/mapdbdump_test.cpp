@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/fault_file_system.h"
 #include "tests/support/hex_bytes.h"
 #include "tests/support/program_run.h"
+#include "tests/support/temp_dir.h"
 #include "tests/support/test_paths.h"
 
 namespace mapdb {

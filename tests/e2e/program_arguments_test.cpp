@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/fault_file_system.h"
 #include "tests/support/program_run.h"
+#include "tests/support/temp_dir.h"
 
 namespace mapdb {
 namespace {

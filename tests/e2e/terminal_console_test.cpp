@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-#include "tests/support/fault_file_system.h"
+#include "tests/support/temp_dir.h"
 #include "tests/support/test_paths.h"
 #include "tests/support/tmux_pane.h"
 

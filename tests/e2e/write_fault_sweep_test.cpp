@@ -27,6 +27,7 @@
 #include "services/services.h"
 #include "tests/support/fault_file_system.h"
 #include "tests/support/scripted_face.h"
+#include "tests/support/temp_dir.h"
 #include "tests/support/test_paths.h"
 #include "xy/planar_builder.h"
 

@@ -7,10 +7,10 @@
 #include <csignal>
 #include <string>
 
-#include "tests/support/fault_file_system.h"
 #include "tests/support/hex_bytes.h"
 #include "tests/support/program_run.h"
 #include "tests/support/record_bytes.h"
+#include "tests/support/temp_dir.h"
 
 namespace mapdb {
 namespace {

@@ -9,7 +9,7 @@
 
 #include "gdal_priv.h"
 #include "ogrsf_frmts.h"
-#include "tests/support/fault_file_system.h"
+#include "tests/support/temp_dir.h"
 
 namespace mapdb::testing {
 

@@ -11,6 +11,7 @@
 #include "tests/support/fault_file_system.h"
 #include "tests/support/hex_bytes.h"
 #include "tests/support/scripted_face.h"
+#include "tests/support/temp_dir.h"
 
 namespace mapdb {
 namespace {

@@ -11,6 +11,7 @@
 #include "tests/support/error_of.h"
 #include "tests/support/fault_file_system.h"
 #include "tests/support/hex_bytes.h"
+#include "tests/support/temp_dir.h"
 
 namespace mapdb {
 namespace {

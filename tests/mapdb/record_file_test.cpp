@@ -12,6 +12,7 @@
 #include "services/files/file_system.h"
 #include "tests/support/error_of.h"
 #include "tests/support/fault_file_system.h"
+#include "tests/support/temp_dir.h"
 
 namespace mapdb {
 namespace {

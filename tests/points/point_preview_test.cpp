@@ -12,8 +12,8 @@
 #include "points/point_check.h"
 #include "points/points_run.h"
 #include "services/files/file_system.h"
-#include "tests/support/fault_file_system.h"
 #include "tests/support/program_run.h"
+#include "tests/support/temp_dir.h"
 
 namespace mapdb {
 namespace {

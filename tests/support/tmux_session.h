@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/fault_file_system.h"
+#include "tests/support/temp_dir.h"
 #include "tests/support/tmux_pane.h"
 
 namespace mapdb::testing {

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "services/files/file_system.h"
-#include "tests/support/fault_file_system.h"
+#include "tests/support/temp_dir.h"
 
 namespace mapdb {
 namespace {

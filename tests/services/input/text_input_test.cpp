@@ -14,6 +14,7 @@
 #include "services/files/channels.h"
 #include "tests/support/error_of.h"
 #include "tests/support/fault_file_system.h"
+#include "tests/support/temp_dir.h"
 
 namespace mapdb {
 namespace {
