@@ -181,10 +181,7 @@ class CursesFace : public ConsoleFace {
   }
 
   void write_row_after_restore(const ScreenModel& model, int row) override {
-    int last = kScreenColumns;
-    while (last > 0 && (model.cell(row, last).ch == ' ' || model.cell(row, last).ch == 0)) {
-      --last;
-    }
+    const int last = model.last_shown_column(row);
     // A terminal with a screen of its own for the full screen is back at the shell's line;
     // one without stands on its last row, which still shows the screen's last row.
     std::string text = alternate_screen_ ? "\r" : "\r\n";

@@ -57,6 +57,12 @@ std::string ScreenModel::row_text(int row) const {
   return text;
 }
 
+int ScreenModel::last_shown_column(int row) const noexcept {
+  int last = kScreenColumns;
+  while (last > 0 && (cell(row, last).ch == ' ' || cell(row, last).ch == 0)) --last;
+  return last;
+}
+
 void ScreenModel::scroll_window() {
   for (int row = 1; row < kWindowRows; ++row) cells_[row - 1] = cells_[row];
   blank_row(kWindowRows);

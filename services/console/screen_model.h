@@ -58,6 +58,9 @@ class ScreenModel {
   const Cell& cell(int row, int column) const noexcept { return cells_[row - 1][column - 1]; }
   // The characters of one row, 80 of them (for tests and the stream face).
   std::string row_text(int row) const;
+  // The last column of the row that shows a character (byte 0 shows as a blank); 0 when the
+  // row shows nothing.
+  int last_shown_column(int row) const noexcept;
 
   // A counter that changes whenever anything on the screen or the cursor changes, so a face
   // repaints only when needed.

@@ -39,13 +39,7 @@ void show_last_row(Services& services) noexcept {
   try {
     const ScreenModel& screen = services.console.screen();
     int row = screen.row();
-    auto blank = [&](int r) {
-      for (int column = 1; column <= kScreenColumns; ++column) {
-        const unsigned char ch = screen.cell(r, column).ch;
-        if (ch != ' ' && ch != 0) return false;
-      }
-      return true;
-    };
+    auto blank = [&](int r) { return screen.last_shown_column(r) == 0; };
     while (row > 1 && blank(row)) --row;
     if (blank(row)) return;
     services.console.face().write_row_after_restore(screen, row);
