@@ -93,10 +93,6 @@ bool locale_is_utf8() {
          (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
 }
 
-bool is_break(const Key& key) {
-  return key.code == Key::Code::CtrlBreak || (key.code == Key::Code::Char && key.ch == 3);
-}
-
 // The first model row (or column) a view of `shown` cells out of `total` starts at: moved no
 // more than needed to hold the cursor.
 int follow(int start, int cursor, int shown, int total) {
@@ -267,7 +263,7 @@ class CursesFace : public ConsoleFace {
     if (face.ended_) return;
     face.take_bytes(0);
     while (std::optional<Key> key = face.decoder_.next(now_ms())) {
-      if (is_break(*key)) {
+      if (key->is_break()) {
         face.discard_typeahead();
         throw ProgramStop{SIGINT};
       }

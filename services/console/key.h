@@ -3,6 +3,9 @@
 
 namespace mapdb {
 
+// Ctrl-C, which a terminal in raw mode sends as a byte of its own.
+inline constexpr unsigned char kCtrlC = 3;
+
 struct Key {
   enum class Code {
     Char,  // a character: `ch` holds its byte (Ctrl-C arrives as the character of code 3)
@@ -27,6 +30,10 @@ struct Key {
 
   static constexpr Key character(unsigned char c) { return Key{Code::Char, c}; }
   static constexpr Key of(Code code) { return Key{code, 0}; }
+  // Ctrl-C or Ctrl-Break: a break, which ends an entry and the run.
+  constexpr bool is_break() const {
+    return code == Code::CtrlBreak || (code == Code::Char && ch == kCtrlC);
+  }
   friend constexpr bool operator==(const Key&, const Key&) = default;
 };
 

@@ -323,8 +323,8 @@ Key decode_typed_char(char32_t ch) noexcept {
       return Key::of(Key::Code::Tab);
     case 0x1b:
       return Key::of(Key::Code::Esc);
-    case 0x03:
-      return Key::character(0x03);
+    case kCtrlC:
+      return Key::character(kCtrlC);
     default:
       break;
   }

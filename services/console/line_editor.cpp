@@ -16,7 +16,6 @@ namespace mapdb {
 namespace {
 
 constexpr std::string_view kBreakText = "*Break*";
-constexpr unsigned char kCtrlC = 3;
 constexpr int kTabWidth = 8;
 
 bool is_word_char(char c) noexcept {
@@ -90,16 +89,14 @@ class LineEditor {
   std::string run() {
     for (;;) {
       const Key key = face_.read_key(screen_);
+      if (key.is_break()) break_entry();
       switch (key.code) {
         case Key::Code::Enter:
           pos_ = length();
           show();
           face_.show_insert_mode(false);
           return std::move(text_);
-        case Key::Code::CtrlBreak:
-          break_entry();
         case Key::Code::Char:
-          if (key.ch == kCtrlC) break_entry();
           type(std::string(1, static_cast<char>(key.ch)));
           break;
         case Key::Code::Tab:
@@ -155,6 +152,7 @@ class LineEditor {
           pos_ = 0;
           insert_ = false;
           break;
+        case Key::Code::CtrlBreak:  // a break, handled above
         case Key::Code::Other:
           break;
       }

@@ -16,7 +16,6 @@ namespace mapdb {
 namespace {
 
 constexpr std::size_t kOutputBlock = 4096;  // written through once this much is waiting
-constexpr unsigned char kCtrlC = 3;
 
 }  // namespace
 
