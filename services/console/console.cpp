@@ -128,7 +128,7 @@ std::vector<ItemValue> Console::prompted_entry_checked(std::string_view prompt,
   std::vector<ItemValue> values;
   for (;;) {
     // The prompt wraps where it meets the row's end; nothing is added to it.
-    for (char ch : prompt) screen_.write_char(static_cast<unsigned char>(ch));
+    write_text(prompt);
     const std::string reply = line_entry();
     screen_.line_end();
     try {
