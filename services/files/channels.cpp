@@ -19,6 +19,10 @@ void for_each_listed(std::initializer_list<int> channels, Step step) {
   }
 }
 
+bool is_channel_number(int channel) noexcept {
+  return channel >= kFirstChannel && channel <= kLastChannel;
+}
+
 }  // namespace
 
 Channels::~Channels() {
@@ -26,22 +30,20 @@ Channels::~Channels() {
 }
 
 void Channels::check_open(int channel, const std::string& name) const {
-  if (channel < kFirstChannel || channel > kLastChannel)
-    raise_runtime_error(err::kBadFileNameOrNumber);
+  if (!is_channel_number(channel)) raise_runtime_error(err::kBadFileNameOrNumber);
   if (name.empty()) raise_runtime_error(err::kBadFileNameOrNumber);
   if (!is_valid_file_name(name)) raise_runtime_error(err::kBadFileName);
   if (open_[channel]) raise_runtime_error(err::kFileAlreadyOpen);
 }
 
 void Channels::attach(int channel, std::unique_ptr<Channel> file) {
-  if (channel < kFirstChannel || channel > kLastChannel)
-    raise_runtime_error(err::kBadFileNameOrNumber);
+  if (!is_channel_number(channel)) raise_runtime_error(err::kBadFileNameOrNumber);
   if (open_[channel]) raise_runtime_error(err::kFileAlreadyOpen);
   open_[channel] = std::move(file);
 }
 
 bool Channels::is_open(int channel) const noexcept {
-  return channel >= kFirstChannel && channel <= kLastChannel && open_[channel] != nullptr;
+  return is_channel_number(channel) && open_[channel] != nullptr;
 }
 
 Channel& Channels::get(int channel) const {
@@ -50,7 +52,7 @@ Channel& Channels::get(int channel) const {
 }
 
 void Channels::detach(int channel) noexcept {
-  if (channel >= kFirstChannel && channel <= kLastChannel) open_[channel].reset();
+  if (is_channel_number(channel)) open_[channel].reset();
 }
 
 void Channels::close_channels(std::initializer_list<int> channels) {
