@@ -95,9 +95,7 @@ class PosixTerminalIo : public TerminalIo {
     sigset_t stops;
     sigset_t previous;
     sigemptyset(&stops);
-    sigaddset(&stops, SIGINT);
-    sigaddset(&stops, SIGTERM);
-    sigaddset(&stops, SIGHUP);
+    for (int signal : kStopSignals) sigaddset(&stops, signal);
     sigprocmask(SIG_BLOCK, &stops, &previous);
     bool readable = pending_stop_signal() == 0;
     ready = false;

@@ -34,9 +34,7 @@ void install(int signal, void (*handler)(int)) {
 }  // namespace
 
 void install_stop_handlers() {
-  install(SIGINT, note_signal);
-  install(SIGTERM, note_signal);
-  install(SIGHUP, note_signal);
+  for (int signal : kStopSignals) install(signal, note_signal);
   install(SIGPIPE, SIG_IGN);
   // Over the file size limit a write fails with EFBIG (a full disk) instead of killing the
   // program before it can write the header that counts what is on disk.
@@ -44,9 +42,7 @@ void install_stop_handlers() {
 }
 
 void restore_default_handlers() {
-  install(SIGINT, SIG_DFL);
-  install(SIGTERM, SIG_DFL);
-  install(SIGHUP, SIG_DFL);
+  for (int signal : kStopSignals) install(signal, SIG_DFL);
   install(SIGPIPE, SIG_DFL);
   install(SIGXFSZ, SIG_DFL);
 }

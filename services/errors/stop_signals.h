@@ -3,7 +3,12 @@
 // the key waits, the line reads and the point loop look at the note and end the run through
 // the same path as a break typed at the keyboard.
 
+#include <csignal>
+
 namespace mapdb {
+
+// The signals whose handlers note a stop.
+inline constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
 // Thrown to end the run after a break (signal SIGINT, typed or sent) or after SIGTERM or
 // SIGHUP. Everything an end does is done on the way out; then the signal is raised again.
