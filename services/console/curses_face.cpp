@@ -360,7 +360,7 @@ class CursesFace : public ConsoleFace {
 }  // namespace
 
 std::unique_ptr<ConsoleFace> make_process_face(TerminalIo& io) {
-  if (io.input_is_terminal() && io.output_is_terminal()) {
+  if (io.at_terminal()) {
     // A terminal curses does not know runs in line mode rather than not at all.
     if (std::unique_ptr<ConsoleFace> face = CursesFace::open(io)) return face;
   }

@@ -19,8 +19,7 @@ constexpr std::size_t kOutputBlock = 4096;  // written through once this much is
 
 }  // namespace
 
-LineFace::LineFace(TerminalIo& io)
-    : io_(io), at_terminal_(io.input_is_terminal() && io.output_is_terminal()) {
+LineFace::LineFace(TerminalIo& io) : io_(io), at_terminal_(io.at_terminal()) {
   // A break typed shows as "*Break*", not also as the terminal's "^C".
   if (at_terminal_) io_.echo_control_chars(false);
 }

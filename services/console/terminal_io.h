@@ -12,6 +12,9 @@ class TerminalIo {
   virtual ~TerminalIo() = default;
   virtual bool input_is_terminal() = 0;
   virtual bool output_is_terminal() = 0;
+  // Neither stream redirected away from the terminal: an operator is there to read the full
+  // screen and press keys.
+  bool at_terminal() { return input_is_terminal() && output_is_terminal(); }
   // Reads up to n bytes of standard input; 0 at its end. Returns early (possibly with 0 and
   // `interrupted` set) when a signal arrives, so the caller can look at the stop note.
   virtual std::size_t read_input(char* buffer, std::size_t n, bool& interrupted) = 0;

@@ -18,11 +18,6 @@ namespace {
 
 constexpr int kFatalExitStatus = 255;
 
-// Neither stream redirected away from the terminal: the operator is there to press a key.
-bool at_the_terminal(TerminalIo& io) {
-  return io.input_is_terminal() && io.output_is_terminal();
-}
-
 void give_back_terminal(Services& services) noexcept {
   try {
     services.console.flush();
@@ -59,7 +54,7 @@ EndStatus end_after_error(Services& services, const RuntimeError& error) {
   give_back_terminal(services);
   show_last_row(services);
   services.io.write_output(untrapped_error_report(error, services.module_name));
-  if (error.kind() != ErrorKind::Startup && at_the_terminal(services.io)) {
+  if (error.kind() != ErrorKind::Startup && services.io.at_terminal()) {
     wait_for_key_to_return(services);
   }
   return EndStatus{error.kind() == ErrorKind::Ordinary ? error.number() : kFatalExitStatus, 0};
@@ -67,7 +62,7 @@ EndStatus end_after_error(Services& services, const RuntimeError& error) {
 
 EndStatus end_after_stop(Services& services, const ProgramStop& stop) {
   // After SIGTERM nobody waits for the key, and after SIGHUP the terminal is gone.
-  const bool typed_break = stop.signal == SIGINT && at_the_terminal(services.io);
+  const bool typed_break = stop.signal == SIGINT && services.io.at_terminal();
   if (typed_break && !stop.break_shown) {
     // A break that came during a conversion or as a signal says so, as one at a prompt does.
     services.console.write_text("*Break*");
