@@ -17,6 +17,13 @@ namespace {
 
 constexpr std::size_t kOutputBlock = 4096;  // written through once this much is waiting
 
+// The next input line for a key or a reply; 62 once input has ended.
+std::string line_or_end(LineFace& face) {
+  std::optional<std::string> line = face.read_line();
+  if (!line) raise_runtime_error(err::kInputPastEnd);
+  return std::move(*line);
+}
+
 }  // namespace
 
 LineFace::LineFace(TerminalIo& io) : io_(io), at_terminal_(io.at_terminal()) {
@@ -33,21 +40,19 @@ LineFace::~LineFace() {
 }
 
 Key LineFace::read_key(const ScreenModel&) {
-  const std::optional<std::string> line = read_line();
-  if (!line) raise_runtime_error(err::kInputPastEnd);
-  if (line->empty()) return Key::of(Key::Code::Enter);
-  return Key::character(static_cast<unsigned char>((*line)[0]));
+  const std::string line = line_or_end(*this);
+  if (line.empty()) return Key::of(Key::Code::Enter);
+  return Key::character(static_cast<unsigned char>(line[0]));
 }
 
 std::string LineFace::read_reply(ScreenModel& screen) {
-  std::optional<std::string> line = read_line();
-  if (!line) raise_runtime_error(err::kInputPastEnd);
-  if (line->size() > static_cast<std::size_t>(kMaxReplyLength)) line->resize(kMaxReplyLength);
-  for (char ch : *line) {
+  std::string line = line_or_end(*this);
+  if (line.size() > static_cast<std::size_t>(kMaxReplyLength)) line.resize(kMaxReplyLength);
+  for (char ch : line) {
     if (static_cast<unsigned char>(ch) == kCtrlC) end_entry_with_break(*this, screen);
     if (!at_terminal_) screen.write_char(static_cast<unsigned char>(ch));
   }
-  return std::move(*line);
+  return line;
 }
 
 std::optional<std::string> LineFace::read_line() {
