@@ -109,7 +109,8 @@ void DatabaseFill::set_final_header(const std::string& title, const CornerTable&
 }
 
 void DatabaseFill::finish() {
-  checkpoint();
+  // The points first, then the final header: a checkpoint's header would be written over.
+  if (header_written_ && !pending_identifiers_.empty()) write_out_points();
   database_.write_header(counters_, title_, corners_);
   database_.close();
   header_written_ = false;
