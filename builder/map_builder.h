@@ -39,8 +39,6 @@ class MapBuilder {
   // One pass's point file: name, open on channel 1, point code, every point, close.
   void convert_point_file();
 
-  DatabaseFill& fill() noexcept { return fill_; }
-
  protected:
   // The setup dialogue of a pass: opens a new data base, or (empty name) keeps everything.
   virtual void setup_database() = 0;

@@ -55,7 +55,6 @@ void error_report_handler(Services& services, ProbeStatus& status) {
 }
 
 bool check_database_exists(Services& services, const DatabaseName& names) {
-  std::string reply = "Y";
   ProbeStatus status = ProbeStatus::Exists;
   const int channel = probe_channel(services.channels);
   services.trap.arm([&](ErrorTrap&) { error_report_handler(services, status); });
@@ -71,7 +70,7 @@ bool check_database_exists(Services& services, const DatabaseName& names) {
   console.print_text("A FILE WITH THE NAME OF ", PrintEnd::Stay);
   console.print_text(names.name, PrintEnd::Stay);
   console.print_text(" ALREADY EXISTS", PrintEnd::EndLine);
-  reply = upper_text(console.prompted_text("DO YOU WANT TO CONTINUE(Y/N)? "));
+  const std::string reply = upper_text(console.prompted_text("DO YOU WANT TO CONTINUE(Y/N)? "));
   return text_equal(reply, "Y");
 }
 

@@ -2,10 +2,10 @@
 // geomapdb's run: map sheets given by their north-west corner in degrees, minutes, seconds
 // and hemisphere letter, and point files of fixed-column point lines.
 
-#include <array>
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "builder/map_builder.h"
 

@@ -7,8 +7,9 @@
 namespace mapdb {
 namespace {
 
-// The counters advanced by that many points, each with one coordinate record.
-DatabaseCounters advanced(DatabaseCounters counters, std::uint64_t points) {
+// The counters advanced by that many points (back, when negative), each with one coordinate
+// record.
+DatabaseCounters advanced(DatabaseCounters counters, std::int64_t points) {
   counters.point_count += static_cast<float>(points);
   counters.last_coordinate_record += static_cast<float>(points);
   return counters;
@@ -38,7 +39,7 @@ void DatabaseFill::start(const std::string& title, const CornerTable& corners) {
   database_.write_header(counters_, title_, corners_);
   // The first header goes to the files at once, in the order it was written.
   database_.write_out();
-  stored_ = pending_from_ = counters_;
+  stored_ = counters_;
   pending_identifiers_.clear();
   header_written_ = true;
 }
@@ -51,7 +52,6 @@ void DatabaseFill::append_point(double a, double b, float code, float identifier
   if (!database_.has_room_for_point()) checkpoint();
   const float record = counters_.last_coordinate_record + 1.0f;
   const float ordinal = counters_.point_count + 1.0f;
-  if (pending_identifiers_.empty()) pending_from_ = counters_;
   database_.write_coordinate_record(record, a, b);
   database_.write_index_record(ordinal, record, record, code, identifier, 0.0f);
   pending_identifiers_.push_back(identifier);
@@ -59,8 +59,12 @@ void DatabaseFill::append_point(double a, double b, float code, float identifier
   counters_.point_count = ordinal;
 }
 
+DatabaseCounters DatabaseFill::pending_from() const noexcept {
+  return advanced(counters_, -static_cast<std::int64_t>(pending_identifiers_.size()));
+}
+
 std::optional<float> DatabaseFill::identifier_of(std::uint64_t ordinal) const {
-  const auto first = static_cast<std::uint64_t>(pending_from_.point_count) + 1;
+  const auto first = static_cast<std::uint64_t>(pending_from().point_count) + 1;
   if (ordinal >= first && ordinal - first < pending_identifiers_.size()) {
     return pending_identifiers_[ordinal - first];
   }
@@ -68,21 +72,20 @@ std::optional<float> DatabaseFill::identifier_of(std::uint64_t ordinal) const {
 }
 
 void DatabaseFill::write_out_points() {
+  const DatabaseCounters from = pending_from();
   PendingPoints points;
-  points.first_ordinal = static_cast<std::uint64_t>(pending_from_.point_count) + 1;
-  points.first_coordinate_record =
-      static_cast<std::uint64_t>(pending_from_.last_coordinate_record) + 1;
+  points.first_ordinal = static_cast<std::uint64_t>(from.point_count) + 1;
+  points.first_coordinate_record = static_cast<std::uint64_t>(from.last_coordinate_record) + 1;
   points.count = pending_identifiers_.size();
   std::uint64_t stored = 0;
   bool index_failed = false;
   auto settle = [&] {
-    stored_ = advanced(pending_from_, stored);
+    stored_ = advanced(from, static_cast<std::int64_t>(stored));
     // The index record buffer holds the last index record placed: that of the point whose
     // index record failed, else that of the last point stored (before these, when none was).
     const std::uint64_t last_placed = points.first_ordinal + stored - (index_failed ? 0 : 1);
     header_identifier_ = identifier_of(last_placed);
     if (stored > 0) stored_identifier_ = identifier_of(points.first_ordinal + stored - 1);
-    pending_from_ = stored_;
     pending_identifiers_.clear();
   };
   try {
@@ -106,7 +109,8 @@ void DatabaseFill::set_final_header(const std::string& title, const CornerTable&
 }
 
 void DatabaseFill::finish() {
-  checkpoint();
+  // The points first, then the final header: a checkpoint's header would be written over.
+  if (header_written_ && !pending_identifiers_.empty()) write_out_points();
   database_.write_header(counters_, title_, corners_);
   database_.close();
   header_written_ = false;

@@ -70,6 +70,8 @@ class DatabaseFill {
  private:
   // Writes out the pending points and settles the counts on disk, also when a write fails.
   void write_out_points();
+  // The counters before the first pending point: each pending point advanced them by one.
+  DatabaseCounters pending_from() const noexcept;
   // The identifier of the point with that ordinal among those written since opening.
   std::optional<float> identifier_of(std::uint64_t ordinal) const;
 
@@ -79,8 +81,7 @@ class DatabaseFill {
   CornerTable corners_{};
   bool header_written_ = false;
 
-  // The points whose records wait to be written out, from the counters at their start.
-  DatabaseCounters pending_from_;
+  // The identifiers of the points whose records wait to be written out.
   std::vector<float> pending_identifiers_;
   // The counts on disk and the identifier the index record buffer would hold.
   DatabaseCounters stored_;

@@ -46,8 +46,6 @@ enum class VariantSource { Given, Content, Lengths };
 
 class MapDatabaseReader {
  public:
-  using FindingSink = mapdb::FindingSink;
-
   // Opens both files for reading and reads the header, title and corner records; findings go
   // to the sink as they are met, those of the kinds it wants when an interest is given.
   // Throws DatabaseReadError.

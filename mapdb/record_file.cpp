@@ -67,16 +67,8 @@ bool RecordFile::has_room() const noexcept {
   return file_->has_room(buffer_.size());
 }
 
-void RecordFile::flush(std::int64_t before) {
-  const std::uint64_t limit =
-      before > 0 ? (static_cast<std::uint64_t>(before) - 1) * buffer_.size() : File::kNowhere;
-  closing_on_full_disk([&] { file_->flush(limit); });
-}
-
-std::int64_t RecordFile::first_unstored_record() const noexcept {
-  const std::uint64_t unstored = file_->first_unstored();
-  if (unstored == File::kNowhere) return 0;
-  return static_cast<std::int64_t>(unstored / buffer_.size()) + 1;
+void RecordFile::flush() {
+  closing_on_full_disk([&] { file_->flush(); });
 }
 
 void RecordFile::close() {

@@ -38,12 +38,8 @@ class RecordFile : public Channel {
   void write_record(std::int64_t n);
   // Whether one more record after the last one written fits without a flush.
   bool has_room() const noexcept;
-  // Writes the gathered records numbered below `before` (all when 0) and drops the rest;
-  // the errors of write_record. After a failure, first_unstored_record() tells which record
-  // the file did not take.
-  void flush(std::int64_t before = 0);
-  // The first record a failed write did not store in full; 0 when none failed.
-  std::int64_t first_unstored_record() const noexcept;
+  // Writes the gathered records; the errors of write_record.
+  void flush();
 
   // Writes what is gathered, flushes the data to stable storage and closes, with the results
   // checked (57, or 61).

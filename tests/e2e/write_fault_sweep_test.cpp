@@ -85,9 +85,7 @@ bool has_header(const Variant& variant, const Outcome& run) {
 
 // The header's point count.
 float counted(const Outcome& run) {
-  FileReal4 bytes{};
-  for (std::size_t i = 0; i < 4; ++i) bytes[i] = static_cast<std::uint8_t>(run.index[i]);
-  return decode_real4(bytes);
+  return decode_real4(real4_at(reinterpret_cast<const std::uint8_t*>(run.index.data())));
 }
 
 // Whether point k's records both stand in the files as the run without faults wrote them.
