@@ -59,15 +59,8 @@ bool reference_of(MapVariant variant, const char* crs, OGRSpatialReference*& srs
 
 MapDbDataset* MapDbDataset::open_for_reading(const DatabasePaths& paths, GDALOpenInfo* info) {
   std::optional<MapVariant> variant;
-  if (const char* given = CSLFetchNameValue(info->papszOpenOptions, "VARIANT")) {
-    if (EQUAL(given, "GEO") || EQUAL(given, "GEOGRAPHIC")) {
-      variant = MapVariant::Geographic;
-    } else if (EQUAL(given, "XY") || EQUAL(given, "PLANAR")) {
-      variant = MapVariant::Planar;
-    } else {
-      CPLError(CE_Failure, CPLE_IllegalArg, "MapDB: VARIANT=%s: give GEO or XY", given);
-      return nullptr;
-    }
+  if (!variant_option(CSLFetchNameValue(info->papszOpenOptions, "VARIANT"), variant)) {
+    return nullptr;
   }
 
   DatabaseInfo database;

@@ -124,6 +124,19 @@ constexpr const char* kCreationOptions =
 
 }  // namespace
 
+bool variant_option(const char* given, std::optional<MapVariant>& variant) {
+  if (given == nullptr) return true;
+  if (EQUAL(given, "GEO") || EQUAL(given, "GEOGRAPHIC")) {
+    variant = MapVariant::Geographic;
+  } else if (EQUAL(given, "XY") || EQUAL(given, "PLANAR")) {
+    variant = MapVariant::Planar;
+  } else {
+    CPLError(CE_Failure, CPLE_IllegalArg, "MapDB: VARIANT=%s: give GEO or XY", given);
+    return false;
+  }
+  return true;
+}
+
 std::optional<DatabasePaths> paths_of(const std::string& name) {
   const std::string extension = CPLGetExtension(name.c_str());
   if (!EQUAL(extension.c_str(), "NDX") && !EQUAL(extension.c_str(), "LSF")) return std::nullopt;

@@ -55,15 +55,8 @@ std::string feature_name(OGRFeature* feature, std::uint64_t ordinal) {
 
 std::optional<WriteSettings> write_settings(char** dataset_options, char** layer_options) {
   WriteSettings settings;
-  if (const char* variant = option(layer_options, dataset_options, "VARIANT")) {
-    if (EQUAL(variant, "GEO") || EQUAL(variant, "GEOGRAPHIC")) {
-      settings.variant = MapVariant::Geographic;
-    } else if (EQUAL(variant, "XY") || EQUAL(variant, "PLANAR")) {
-      settings.variant = MapVariant::Planar;
-    } else {
-      CPLError(CE_Failure, CPLE_IllegalArg, "MapDB: VARIANT=%s: give GEO or XY", variant);
-      return std::nullopt;
-    }
+  if (!variant_option(option(layer_options, dataset_options, "VARIANT"), settings.variant)) {
+    return std::nullopt;
   }
   if (const char* title = option(layer_options, dataset_options, "TITLE")) settings.title = title;
   if (const char* corners = option(layer_options, dataset_options, "CORNERS")) {
