@@ -38,14 +38,6 @@ struct DatabaseInfo {
 // error, for any other value; `variant` is left alone when no value is given.
 bool variant_option(const char* given, std::optional<MapVariant>& variant);
 
-// X and Y of a stored pair: longitude and latitude, or X and Y.
-inline double x_of(MapVariant variant, double a, double b) {
-  return variant == MapVariant::Geographic ? b : a;
-}
-inline double y_of(MapVariant variant, double a, double b) {
-  return variant == MapVariant::Geographic ? a : b;
-}
-
 class MapDbDataset final : public GDALDataset {
  public:
   // A data base opened for reading: nullptr, with a GDAL error, when it cannot be read.

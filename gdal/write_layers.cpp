@@ -9,6 +9,7 @@
 #include "cpl_string.h"
 #include "cpl_vsi.h"
 #include "dump/dump_text.h"
+#include "dump/dump_writer.h"
 #include "gdal/text_codec.h"
 #include "mapdb/database_name.h"
 #include "mapdb/file_real.h"
@@ -284,7 +285,7 @@ OGRErr PointWriteLayer::ICreateFeature(OGRFeature* feature) {
     return refuse(e.what());
   }
   ++written_;
-  extent_.Merge(x_of(variant_, a, b), y_of(variant_, a, b));
+  extent_.Merge(drawing_x(variant_, a, b), drawing_y(variant_, a, b));
   return OGRERR_NONE;
 }
 
