@@ -66,7 +66,6 @@ MapDbDataset* MapDbDataset::open_for_reading(const DatabasePaths& paths, GDALOpe
   DatabaseInfo database;
   database.paths = paths;
   std::vector<std::string> findings;
-  std::string first_problem;
   try {
     MapDatabaseReader reader(posix_file_system(), paths.index, paths.coordinates, variant,
                              [&](const Finding& finding) {
