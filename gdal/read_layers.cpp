@@ -7,6 +7,7 @@
 #include <string>
 
 #include "cpl_vsi.h"
+#include "dump/dump_text.h"
 #include "dump/dump_writer.h"
 #include "gdal/mapdb_gdal.h"
 #include "gdal/text_codec.h"
@@ -139,10 +140,9 @@ class PointLayer final : public OGRLayer {
               const std::uint64_t header = finding.file == DatabaseFile::Index ? 1 : 5;
               if (finding.kind != FindingKind::Problem || finding.record <= header) return;
               if (problems_++ == 0) {
-                CPLError(CE_Warning, CPLE_AppDefined, "MapDB: %s record %llu: %s",
-                         finding.file == DatabaseFile::Index ? info_.paths.index.c_str()
-                                                             : info_.paths.coordinates.c_str(),
-                         static_cast<unsigned long long>(finding.record), finding.text.c_str());
+                CPLError(
+                    CE_Warning, CPLE_AppDefined, "MapDB: %s",
+                    finding_place(finding, info_.paths.index, info_.paths.coordinates).c_str());
               }
             });
       } catch (const std::exception& e) {
