@@ -53,12 +53,11 @@ void check_number_field(std::string_view line, const NumberField& number,
     }
     fault = true;
   }
+  const double value = std::fabs(text_to_number(text));
   if (fault) {
     warnings.push_back(std::string(number.name) + " (" + columns_of(number.field) + ") hold \"" +
-                       printable(text) + "\", not digits: read as " +
-                       number_text(std::fabs(text_to_number(text))));
+                       printable(text) + "\", not digits: read as " + number_text(value));
   }
-  const double value = std::fabs(text_to_number(text));
   if (number.at_least > 0.0 && value >= number.at_least) {
     warnings.push_back(std::string(number.name) + " " + number_text(value) + " are 60 or more");
   }
