@@ -19,8 +19,10 @@
 namespace mapdb::gdal {
 namespace {
 
-// The largest point count: the last coordinate record must stay exact as a 4-byte real.
-constexpr std::uint64_t kMostPoints = 16777211;
+// The largest point count: the last coordinate record, after the five header records, must
+// stay exact as a 4-byte real. The fill refuses a point past it too, told here in words.
+constexpr auto kMostPoints = static_cast<std::uint64_t>(kLastExactRecordNumber) - 5;
+static_assert(kMostPoints == 16777211);
 
 const char* option(char** layer, char** dataset, const char* name) {
   const char* value = CSLFetchNameValue(layer, name);
