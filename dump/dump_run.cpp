@@ -14,13 +14,8 @@
 namespace mapdb {
 namespace {
 
-// "XY.NDX record 3: ..." or "XY.LSF: ..." for a finding about the file as a whole.
 std::string finding_place(const Finding& finding, const DatabaseName& files) {
-  std::string text = finding.file == DatabaseFile::Index ? files.index_file : files.coordinate_file;
-  if (finding.record > 0 && finding.kind != FindingKind::LeftOver) {
-    text += " record " + std::to_string(finding.record);
-  }
-  return text + ": " + finding.text;
+  return finding_place(finding, files.index_file, files.coordinate_file);
 }
 
 std::string finding_line(const Finding& finding, const DatabaseName& files) {

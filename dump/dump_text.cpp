@@ -106,6 +106,15 @@ std::string xml_text(std::string_view text) {
   return out;
 }
 
+std::string finding_place(const Finding& finding, const std::string& index_file,
+                          const std::string& coordinate_file) {
+  std::string text = finding.file == DatabaseFile::Index ? index_file : coordinate_file;
+  if (finding.record > 0 && finding.kind != FindingKind::LeftOver) {
+    text += " record " + std::to_string(finding.record);
+  }
+  return text + ": " + finding.text;
+}
+
 const char* variant_name(MapVariant variant) noexcept {
   return variant == MapVariant::Geographic ? "geographic" : "planar";
 }

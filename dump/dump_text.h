@@ -28,6 +28,11 @@ std::string json_string(std::string_view text);
 // UTF-8 text with the XML markup characters escaped.
 std::string xml_text(std::string_view text);
 
+// Where a finding is and what it says: "XY.NDX record 3: ..." or, for a finding about the
+// file as a whole or records left over, "XY.LSF: ...".
+std::string finding_place(const Finding& finding, const std::string& index_file,
+                          const std::string& coordinate_file);
+
 // The names of the variant and of its coordinate columns (the corner rows are named by
 // corner_name).
 const char* variant_name(MapVariant variant) noexcept;

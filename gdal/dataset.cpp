@@ -5,6 +5,7 @@
 
 #include "cpl_string.h"
 #include "cpl_vsi.h"
+#include "dump/dump_text.h"
 #include "gdal/mapdb_gdal.h"
 #include "gdal/text_codec.h"
 #include "gdal/write_layers.h"
@@ -18,14 +19,6 @@ std::uint64_t file_length(const std::string& name) {
   VSIStatBufL stat;
   if (VSIStatL(name.c_str(), &stat) != 0) return 0;
   return static_cast<std::uint64_t>(stat.st_size);
-}
-
-std::string finding_text(const Finding& finding, const DatabasePaths& paths) {
-  std::string text = finding.file == DatabaseFile::Index ? paths.index : paths.coordinates;
-  if (finding.record > 0 && finding.kind != FindingKind::LeftOver) {
-    text += " record " + std::to_string(finding.record);
-  }
-  return text + ": " + finding.text;
 }
 
 // The coordinate reference of a data base: the CRS open option, WGS 84 for a geographic data
@@ -59,27 +52,19 @@ bool reference_of(MapVariant variant, const char* crs, OGRSpatialReference*& srs
 
 MapDbDataset* MapDbDataset::open_for_reading(const DatabasePaths& paths, GDALOpenInfo* info) {
   std::optional<MapVariant> variant;
-  if (const char* given = CSLFetchNameValue(info->papszOpenOptions, "VARIANT")) {
-    if (EQUAL(given, "GEO") || EQUAL(given, "GEOGRAPHIC")) {
-      variant = MapVariant::Geographic;
-    } else if (EQUAL(given, "XY") || EQUAL(given, "PLANAR")) {
-      variant = MapVariant::Planar;
-    } else {
-      CPLError(CE_Failure, CPLE_IllegalArg, "MapDB: VARIANT=%s: give GEO or XY", given);
-      return nullptr;
-    }
+  if (!variant_option(CSLFetchNameValue(info->papszOpenOptions, "VARIANT"), variant)) {
+    return nullptr;
   }
 
   DatabaseInfo database;
   database.paths = paths;
   std::vector<std::string> findings;
-  std::string first_problem;
   try {
-    MapDatabaseReader reader(posix_file_system(), paths.index, paths.coordinates, variant,
-                             [&](const Finding& finding) {
-                               if (finding.kind == FindingKind::LeftOver) return;
-                               findings.push_back(finding_text(finding, paths));
-                             });
+    MapDatabaseReader reader(
+        posix_file_system(), paths.index, paths.coordinates, variant, [&](const Finding& finding) {
+          if (finding.kind == FindingKind::LeftOver) return;
+          findings.push_back(finding_place(finding, paths.index, paths.coordinates));
+        });
     if (!reader.points_readable()) {
       CPLError(CE_Failure, CPLE_OpenFailed, "MapDB: the points of %s cannot be read: %s",
                paths.index.c_str(), findings.empty() ? "" : findings.front().c_str());

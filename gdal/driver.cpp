@@ -61,26 +61,36 @@ std::optional<DatabasePaths> existing_paths(const std::string& name) {
   return std::nullopt;
 }
 
-int identify(GDALOpenInfo* info) {
+// The files of the data base the opened file belongs to; nullopt when it is none.
+std::optional<DatabasePaths> identified_paths(GDALOpenInfo* info) {
   // The files are read by name through the system; GDAL's virtual files are no data base.
   if (STARTS_WITH(info->pszFilename, "/vsi") || info->bIsDirectory || info->fpL == nullptr) {
-    return FALSE;
+    return std::nullopt;
   }
-  const std::optional<DatabasePaths> paths = existing_paths(info->pszFilename);
-  if (!paths) return FALSE;
+  std::optional<DatabasePaths> paths = existing_paths(info->pszFilename);
+  if (!paths) return std::nullopt;
   const bool index_given = EQUAL(CPLGetExtension(info->pszFilename), "NDX");
-  if (index_given) return plausible_header(info->pabyHeader, info->nHeaderBytes);
+  if (index_given) {
+    if (!plausible_header(info->pabyHeader, info->nHeaderBytes)) return std::nullopt;
+    return paths;
+  }
   std::uint8_t header[kHeaderBytes];
   VSILFILE* index = VSIFOpenL(paths->index.c_str(), "rb");
-  if (index == nullptr) return FALSE;
+  if (index == nullptr) return std::nullopt;
   const std::size_t got = VSIFReadL(header, 1, sizeof header, index);
   VSIFCloseL(index);
-  return plausible_header(header, got);
+  if (!plausible_header(header, got)) return std::nullopt;
+  return paths;
+}
+
+int identify(GDALOpenInfo* info) {
+  return identified_paths(info).has_value();
 }
 
 GDALDataset* open(GDALOpenInfo* info) {
-  if (!identify(info)) return nullptr;
-  return MapDbDataset::open_for_reading(*existing_paths(info->pszFilename), info);
+  const std::optional<DatabasePaths> paths = identified_paths(info);
+  if (!paths) return nullptr;
+  return MapDbDataset::open_for_reading(*paths, info);
 }
 
 GDALDataset* create(const char* name, int, int, int bands, GDALDataType, char** options) {
@@ -123,6 +133,19 @@ constexpr const char* kCreationOptions =
     "</CreationOptionList>";
 
 }  // namespace
+
+bool variant_option(const char* given, std::optional<MapVariant>& variant) {
+  if (given == nullptr) return true;
+  if (EQUAL(given, "GEO") || EQUAL(given, "GEOGRAPHIC")) {
+    variant = MapVariant::Geographic;
+  } else if (EQUAL(given, "XY") || EQUAL(given, "PLANAR")) {
+    variant = MapVariant::Planar;
+  } else {
+    CPLError(CE_Failure, CPLE_IllegalArg, "MapDB: VARIANT=%s: give GEO or XY", given);
+    return false;
+  }
+  return true;
+}
 
 std::optional<DatabasePaths> paths_of(const std::string& name) {
   const std::string extension = CPLGetExtension(name.c_str());

@@ -34,13 +34,9 @@ struct DatabaseInfo {
   std::uint64_t available = 0;  // of them, the points both files hold
 };
 
-// X and Y of a stored pair: longitude and latitude, or X and Y.
-inline double x_of(MapVariant variant, double a, double b) {
-  return variant == MapVariant::Geographic ? b : a;
-}
-inline double y_of(MapVariant variant, double a, double b) {
-  return variant == MapVariant::Geographic ? a : b;
-}
+// The VARIANT option: GEO (or GEOGRAPHIC) or XY (or PLANAR), any case. False, with a GDAL
+// error, for any other value; `variant` is left alone when no value is given.
+bool variant_option(const char* given, std::optional<MapVariant>& variant);
 
 class MapDbDataset final : public GDALDataset {
  public:

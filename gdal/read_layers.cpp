@@ -7,6 +7,8 @@
 #include <string>
 
 #include "cpl_vsi.h"
+#include "dump/dump_text.h"
+#include "dump/dump_writer.h"
 #include "gdal/mapdb_gdal.h"
 #include "gdal/text_codec.h"
 #include "mapdb/map_database_reader.h"
@@ -138,10 +140,9 @@ class PointLayer final : public OGRLayer {
               const std::uint64_t header = finding.file == DatabaseFile::Index ? 1 : 5;
               if (finding.kind != FindingKind::Problem || finding.record <= header) return;
               if (problems_++ == 0) {
-                CPLError(CE_Warning, CPLE_AppDefined, "MapDB: %s record %llu: %s",
-                         finding.file == DatabaseFile::Index ? info_.paths.index.c_str()
-                                                             : info_.paths.coordinates.c_str(),
-                         static_cast<unsigned long long>(finding.record), finding.text.c_str());
+                CPLError(
+                    CE_Warning, CPLE_AppDefined, "MapDB: %s",
+                    finding_place(finding, info_.paths.index, info_.paths.coordinates).c_str());
               }
             });
       } catch (const std::exception& e) {
@@ -180,8 +181,8 @@ class PointLayer final : public OGRLayer {
     feature->SetField(1, static_cast<double>(point.code));
     feature->SetField(2, static_cast<double>(point.first));
     feature->SetField(3, static_cast<double>(point.last));
-    auto* geometry =
-        new OGRPoint(x_of(info_.variant, point.a, point.b), y_of(info_.variant, point.a, point.b));
+    auto* geometry = new OGRPoint(drawing_x(info_.variant, point.a, point.b),
+                                  drawing_y(info_.variant, point.a, point.b));
     geometry->assignSpatialReference(definition_->GetGeomFieldDefn(0)->GetSpatialRef());
     feature->SetGeometryDirectly(geometry);
     return feature;
@@ -232,7 +233,7 @@ class SheetLayer final : public OGRLayer {
     feature->SetField(0, title_to_utf8(info_.title).c_str());
     auto* ring = new OGRLinearRing();
     for (const auto& [a, b] : info_.corners) {
-      ring->addPoint(x_of(info_.variant, a, b), y_of(info_.variant, a, b));
+      ring->addPoint(drawing_x(info_.variant, a, b), drawing_y(info_.variant, a, b));
     }
     ring->closeRings();
     auto* polygon = new OGRPolygon();
@@ -250,7 +251,7 @@ class SheetLayer final : public OGRLayer {
   OGRErr GetExtent(OGREnvelope* extent, int) override {
     *extent = OGREnvelope();
     for (const auto& [a, b] : info_.corners) {
-      extent->Merge(x_of(info_.variant, a, b), y_of(info_.variant, a, b));
+      extent->Merge(drawing_x(info_.variant, a, b), drawing_y(info_.variant, a, b));
     }
     return OGRERR_NONE;
   }

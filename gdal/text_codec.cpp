@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "dump/dump_text.h"
+#include "dump/dump_writer.h"
 #include "services/console/terminal_glyphs.h"
 
 namespace mapdb::gdal {
@@ -56,8 +57,7 @@ std::string corners_text(MapVariant variant, const CornerTable& corners) {
   std::string out;
   for (const auto& [a, b] : corners) {
     if (!out.empty()) out += ',';
-    out += real_text(variant == MapVariant::Geographic ? b : a) + ' ' +
-           real_text(variant == MapVariant::Geographic ? a : b);
+    out += real_text(drawing_x(variant, a, b)) + ' ' + real_text(drawing_y(variant, a, b));
   }
   return out;
 }

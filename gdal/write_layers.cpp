@@ -9,6 +9,7 @@
 #include "cpl_string.h"
 #include "cpl_vsi.h"
 #include "dump/dump_text.h"
+#include "dump/dump_writer.h"
 #include "gdal/text_codec.h"
 #include "mapdb/database_name.h"
 #include "mapdb/file_real.h"
@@ -18,8 +19,10 @@
 namespace mapdb::gdal {
 namespace {
 
-// The largest point count: the last coordinate record must stay exact as a 4-byte real.
-constexpr std::uint64_t kMostPoints = 16777211;
+// The largest point count: the last coordinate record, after the five header records, must
+// stay exact as a 4-byte real. The fill refuses a point past it too, told here in words.
+constexpr auto kMostPoints = static_cast<std::uint64_t>(kLastExactRecordNumber) - 5;
+static_assert(kMostPoints == 16777211);
 
 const char* option(char** layer, char** dataset, const char* name) {
   const char* value = CSLFetchNameValue(layer, name);
@@ -55,15 +58,8 @@ std::string feature_name(OGRFeature* feature, std::uint64_t ordinal) {
 
 std::optional<WriteSettings> write_settings(char** dataset_options, char** layer_options) {
   WriteSettings settings;
-  if (const char* variant = option(layer_options, dataset_options, "VARIANT")) {
-    if (EQUAL(variant, "GEO") || EQUAL(variant, "GEOGRAPHIC")) {
-      settings.variant = MapVariant::Geographic;
-    } else if (EQUAL(variant, "XY") || EQUAL(variant, "PLANAR")) {
-      settings.variant = MapVariant::Planar;
-    } else {
-      CPLError(CE_Failure, CPLE_IllegalArg, "MapDB: VARIANT=%s: give GEO or XY", variant);
-      return std::nullopt;
-    }
+  if (!variant_option(option(layer_options, dataset_options, "VARIANT"), settings.variant)) {
+    return std::nullopt;
   }
   if (const char* title = option(layer_options, dataset_options, "TITLE")) settings.title = title;
   if (const char* corners = option(layer_options, dataset_options, "CORNERS")) {
@@ -291,7 +287,7 @@ OGRErr PointWriteLayer::ICreateFeature(OGRFeature* feature) {
     return refuse(e.what());
   }
   ++written_;
-  extent_.Merge(x_of(variant_, a, b), y_of(variant_, a, b));
+  extent_.Merge(drawing_x(variant_, a, b), drawing_y(variant_, a, b));
   return OGRERR_NONE;
 }
 

@@ -58,7 +58,6 @@ class PointWriteLayer final : public WriteOnlyLayer {
   bool finish(const std::optional<Ring>& sheet);
   // Nothing written is kept: the partial files are removed.
   void abandon() noexcept;
-  bool failed() const noexcept { return failed_; }
 
  private:
   bool open_files();
@@ -99,13 +98,11 @@ class SheetWriteLayer final : public WriteOnlyLayer {
   OGRErr ICreateFeature(OGRFeature* feature) override;
 
   // The corners as X Y pairs of the ring, once a polygon was written.
-  const std::optional<std::array<std::pair<double, double>, 4>>& ring() const noexcept {
-    return ring_;
-  }
+  const std::optional<PointWriteLayer::Ring>& ring() const noexcept { return ring_; }
   bool failed() const noexcept { return failed_; }
 
  private:
-  std::optional<std::array<std::pair<double, double>, 4>> ring_;
+  std::optional<PointWriteLayer::Ring> ring_;
   bool failed_ = false;
 };
 

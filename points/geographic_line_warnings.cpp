@@ -31,12 +31,6 @@ std::string columns_of(PointLineField field) {
          std::to_string(field.column + field.width - 1);
 }
 
-std::string shortest(double x) {
-  char buffer[32];
-  std::snprintf(buffer, sizeof buffer, "%.10g", x);
-  return buffer;
-}
-
 bool is_digit(char c) {
   return c >= '0' && c <= '9';
 }
@@ -59,14 +53,13 @@ void check_number_field(std::string_view line, const NumberField& number,
     }
     fault = true;
   }
+  const double value = std::fabs(text_to_number(text));
   if (fault) {
     warnings.push_back(std::string(number.name) + " (" + columns_of(number.field) + ") hold \"" +
-                       printable(text) + "\", not digits: read as " +
-                       shortest(std::fabs(text_to_number(text))));
+                       printable(text) + "\", not digits: read as " + number_text(value));
   }
-  const double value = std::fabs(text_to_number(text));
   if (number.at_least > 0.0 && value >= number.at_least) {
-    warnings.push_back(std::string(number.name) + " " + shortest(value) + " are 60 or more");
+    warnings.push_back(std::string(number.name) + " " + number_text(value) + " are 60 or more");
   }
 }
 
@@ -96,6 +89,12 @@ std::string printable(std::string_view text) {
     }
   }
   return out;
+}
+
+std::string number_text(double x) {
+  char buffer[40];
+  std::snprintf(buffer, sizeof buffer, "%.10g", x);
+  return buffer;
 }
 
 void geographic_line_warnings(std::string_view line, std::vector<std::string>& warnings) {

@@ -1,7 +1,6 @@
 #include "points/point_check.h"
 
 #include <cmath>
-#include <cstdio>
 #include <string_view>
 #include <variant>
 
@@ -21,12 +20,6 @@ namespace {
 constexpr int kChannel = 1;
 const EntryForm kOneText{ItemKind::Text};
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-
-std::string number_text(double x) {
-  char buffer[40];
-  std::snprintf(buffer, sizeof buffer, "%.10g", x);
-  return buffer;
-}
 
 // The line ends inside an item's bytes, its own final line end left out.
 std::uint64_t inner_line_ends(std::string_view raw) {

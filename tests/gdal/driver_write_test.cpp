@@ -12,9 +12,7 @@ namespace {
 class DriverWrite : public BuilderDatabases {
  protected:
   DatasetPtr create(const std::string& name, const std::vector<std::string>& options = {}) {
-    std::vector<const char*> list;
-    for (const std::string& option : options) list.push_back(option.c_str());
-    list.push_back(nullptr);
+    const std::vector<const char*> list = option_list(options);
     GDALDriver* driver = GetGDALDriverManager()->GetDriverByName("MapDB");
     return DatasetPtr(
         driver->Create(path(name).c_str(), 0, 0, 0, GDT_Unknown, const_cast<char**>(list.data())));
@@ -22,9 +20,7 @@ class DriverWrite : public BuilderDatabases {
   static OGRLayer* point_layer(GDALDataset& dataset, const char* name,
                                const OGRSpatialReference* srs,
                                const std::vector<std::string>& options = {}) {
-    std::vector<const char*> list;
-    for (const std::string& option : options) list.push_back(option.c_str());
-    list.push_back(nullptr);
+    const std::vector<const char*> list = option_list(options);
     OGRLayer* layer = dataset.CreateLayer(name, const_cast<OGRSpatialReference*>(srs), wkbPoint,
                                           const_cast<char**>(list.data()));
     if (layer != nullptr) {

@@ -48,11 +48,16 @@ void register_gdal() {
   });
 }
 
-DatasetPtr open_vector(const std::string& name, const std::vector<std::string>& options,
-                       bool update) {
+std::vector<const char*> option_list(const std::vector<std::string>& options) {
   std::vector<const char*> list;
   for (const std::string& option : options) list.push_back(option.c_str());
   list.push_back(nullptr);
+  return list;
+}
+
+DatasetPtr open_vector(const std::string& name, const std::vector<std::string>& options,
+                       bool update) {
+  const std::vector<const char*> list = option_list(options);
   const unsigned flags = GDAL_OF_VECTOR | (update ? GDAL_OF_UPDATE : 0);
   return DatasetPtr(GDALDataset::Open(name.c_str(), flags, nullptr, list.data()));
 }

@@ -26,6 +26,9 @@ inline FeaturePtr own(OGRFeature* feature) {
   return FeaturePtr(feature, &OGRFeature::DestroyFeature);
 }
 
+// The options as the null-ended list of texts GDAL takes; it points into `options`.
+std::vector<const char*> option_list(const std::vector<std::string>& options);
+
 DatasetPtr open_vector(const std::string& name, const std::vector<std::string>& options = {},
                        bool update = false);
 
