@@ -5,15 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "tests/support/program_run.h"
 #include "tests/support/temp_dir.h"
-#include "tests/support/test_paths.h"
 #include "tests/support/tmux_pane.h"
 #include "tests/support/tmux_session.h"
 
@@ -133,12 +131,9 @@ TEST(TerminalOperator, CtrlCDuringAConversionEndsItAtOnceWithEveryPointKept) {
     EXPECT_EQ(session.status(), "130\n") << term;
 
     // The header counts exactly the points written, fewer than the file holds.
-    const std::string report = dir.file("check.txt");
-    EXPECT_EQ(
-        std::system((bin_dir() + "/mapdbdump --check " + dir.file("XY") + " > " + report).c_str()),
-        0)
-        << dir.read("check.txt");
-    const std::string check = dir.read("check.txt");
+    const ArgumentsRun checked = run_with_arguments(dir.path(), "mapdbdump", {"--check", "XY"});
+    const std::string& check = checked.out;
+    EXPECT_EQ(checked.exit_code, 0) << check;
     const std::size_t at = check.find("point count ");
     ASSERT_NE(at, std::string::npos) << check;
     const long count = std::stol(check.substr(at + 12));
