@@ -23,6 +23,15 @@ using Clock = std::chrono::steady_clock;
 
 const std::vector<std::string> kTerminalTypes = {"screen", "linux", "vt100", "xterm-256color"};
 
+// A point file for xymapdb of `count` copies of one line, long enough to take a while.
+std::string planar_points(int count) {
+  const std::string line = "7,1.5,-2.25\r\n";
+  std::string points;
+  points.reserve(line.size() * static_cast<std::size_t>(count));
+  for (int i = 0; i < count; ++i) points += line;
+  return points;
+}
+
 TEST(TerminalOperator, EditingKeysMoveAndEditUnderEveryTerminalType) {
   if (!tmux_available()) GTEST_SKIP() << "tmux is missing";
   for (const std::string& term : kTerminalTypes) {
@@ -97,12 +106,7 @@ TEST(TerminalOperator, CtrlCDuringAConversionEndsItAtOnceWithEveryPointKept) {
   if (!tmux_available()) GTEST_SKIP() << "tmux is missing";
   constexpr int kPoints = 3000000;
   TempDir dir;
-  {
-    std::string points;
-    points.reserve(kPoints * 13);
-    for (int i = 0; i < kPoints; ++i) points += "7,1.5,-2.25\r\n";
-    dir.write("big.txt", points);
-  }
+  dir.write("big.txt", planar_points(kPoints));
   for (const std::string& term : {std::string("screen"), std::string("xterm-256color")}) {
     std::filesystem::remove(dir.file("XY.NDX"));
     std::filesystem::remove(dir.file("XY.LSF"));
@@ -146,9 +150,7 @@ TEST(TerminalOperator, CtrlCDuringAConversionEndsItAtOnceWithEveryPointKept) {
 TEST(TerminalOperator, KeysTypedDuringAConversionAnswerTheNextPrompt) {
   if (!tmux_available()) GTEST_SKIP() << "tmux is missing";
   TempDir dir;
-  std::string points;
-  for (int i = 0; i < 200000; ++i) points += "7,1.5,-2.25\r\n";
-  dir.write("pts.txt", points);
+  dir.write("pts.txt", planar_points(200000));
   TmuxSession session(dir, "xymapdb", "xterm-256color");
   ASSERT_TRUE(session.started);
   for (const char* reply : {"XY", "PLAN", "1", "100,50", "pts.txt"}) {
