@@ -26,3 +26,13 @@ machine() {  # the CPU, its cores and the kernel, for the head of a report
   cpu=$(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -n 1)
   echo "${cpu:-unknown CPU}, $(nproc) cores, $(uname -sr)"
 }
+
+program() { [ "$1" = geo ] && echo geomapdb || echo xymapdb; }  # variant -> its builder
+
+dialogue() {  # variant name point-file -> the replies of one line-mode run of its builder
+  if [ "$1" = geo ]; then
+    printf '%s\nBENCH MAP\n1\n34,52,30,N,118,7,30,W\n%s\n1\nN\n' "$2" "$3"
+  else
+    printf '%s\nBENCH MAP\n1\n100,50\n%s\n1\nN\n' "$2" "$3"
+  fi
+}
