@@ -5,15 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "tests/support/program_run.h"
 #include "tests/support/temp_dir.h"
-#include "tests/support/test_paths.h"
 #include "tests/support/tmux_pane.h"
 #include "tests/support/tmux_session.h"
 
@@ -24,6 +22,15 @@ using namespace mapdb::testing;
 using Clock = std::chrono::steady_clock;
 
 const std::vector<std::string> kTerminalTypes = {"screen", "linux", "vt100", "xterm-256color"};
+
+// A point file for xymapdb of `count` copies of one line, long enough to take a while.
+std::string planar_points(int count) {
+  const std::string line = "7,1.5,-2.25\r\n";
+  std::string points;
+  points.reserve(line.size() * static_cast<std::size_t>(count));
+  for (int i = 0; i < count; ++i) points += line;
+  return points;
+}
 
 TEST(TerminalOperator, EditingKeysMoveAndEditUnderEveryTerminalType) {
   if (!tmux_available()) GTEST_SKIP() << "tmux is missing";
@@ -99,12 +106,7 @@ TEST(TerminalOperator, CtrlCDuringAConversionEndsItAtOnceWithEveryPointKept) {
   if (!tmux_available()) GTEST_SKIP() << "tmux is missing";
   constexpr int kPoints = 3000000;
   TempDir dir;
-  {
-    std::string points;
-    points.reserve(kPoints * 13);
-    for (int i = 0; i < kPoints; ++i) points += "7,1.5,-2.25\r\n";
-    dir.write("big.txt", points);
-  }
+  dir.write("big.txt", planar_points(kPoints));
   for (const std::string& term : {std::string("screen"), std::string("xterm-256color")}) {
     std::filesystem::remove(dir.file("XY.NDX"));
     std::filesystem::remove(dir.file("XY.LSF"));
@@ -133,12 +135,9 @@ TEST(TerminalOperator, CtrlCDuringAConversionEndsItAtOnceWithEveryPointKept) {
     EXPECT_EQ(session.status(), "130\n") << term;
 
     // The header counts exactly the points written, fewer than the file holds.
-    const std::string report = dir.file("check.txt");
-    EXPECT_EQ(
-        std::system((bin_dir() + "/mapdbdump --check " + dir.file("XY") + " > " + report).c_str()),
-        0)
-        << dir.read("check.txt");
-    const std::string check = dir.read("check.txt");
+    const ArgumentsRun checked = run_with_arguments(dir.path(), "mapdbdump", {"--check", "XY"});
+    const std::string& check = checked.out;
+    EXPECT_EQ(checked.exit_code, 0) << check;
     const std::size_t at = check.find("point count ");
     ASSERT_NE(at, std::string::npos) << check;
     const long count = std::stol(check.substr(at + 12));
@@ -151,9 +150,7 @@ TEST(TerminalOperator, CtrlCDuringAConversionEndsItAtOnceWithEveryPointKept) {
 TEST(TerminalOperator, KeysTypedDuringAConversionAnswerTheNextPrompt) {
   if (!tmux_available()) GTEST_SKIP() << "tmux is missing";
   TempDir dir;
-  std::string points;
-  for (int i = 0; i < 200000; ++i) points += "7,1.5,-2.25\r\n";
-  dir.write("pts.txt", points);
+  dir.write("pts.txt", planar_points(200000));
   TmuxSession session(dir, "xymapdb", "xterm-256color");
   ASSERT_TRUE(session.started);
   for (const char* reply : {"XY", "PLAN", "1", "100,50", "pts.txt"}) {

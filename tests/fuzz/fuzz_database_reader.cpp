@@ -5,22 +5,18 @@
 // read. Each input is read once (twice for a picture): the fuzzer varies the first byte as
 // freely as the rest, so every reading meets every kind of file.
 
-#include <stdlib.h>
-#include <unistd.h>
-
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <optional>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "dump/dump_run.h"
 #include "mapdb/map_database_reader.h"
-#include "services/files/file_system.h"
 #include "tests/support/memory_file_system.h"
 
 namespace {

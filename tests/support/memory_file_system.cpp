@@ -12,11 +12,6 @@ void MemoryFileSystem::put(const std::string& name, std::string_view bytes) {
   file->assign(bytes);
 }
 
-std::string MemoryFileSystem::contents(const std::string& name) const {
-  const auto found = files_.find(name);
-  return found == files_.end() ? std::string() : *found->second;
-}
-
 int MemoryFileSystem::open(const std::string& name, OpenMode mode) {
   auto found = files_.find(name);
   if (mode == OpenMode::CreateNew) {

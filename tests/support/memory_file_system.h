@@ -18,8 +18,6 @@ class MemoryFileSystem : public FileSystem {
  public:
   // Puts a file of these bytes under the name, replacing one there.
   void put(const std::string& name, std::string_view bytes);
-  // The bytes of a file; empty when there is none.
-  std::string contents(const std::string& name) const;
 
   int open(const std::string& name, OpenMode mode) override;
   std::size_t read(int fd, void* buffer, std::size_t n) override;
