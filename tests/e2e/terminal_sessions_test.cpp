@@ -15,10 +15,8 @@ namespace {
 
 using namespace mapdb::testing;
 
-void expect_bright_white_on_blue(const std::vector<PaneRow>& pane, int row, int column) {
-  const PaneCell cell = cell_at(pane, row, column);
-  EXPECT_EQ(cell.foreground, kBrightWhite) << row << "," << column;
-  EXPECT_EQ(cell.background, kTerminalBlue) << row << "," << column;
+void expect_bright_white_on_blue(TmuxSession& session, int row, int column) {
+  EXPECT_TRUE(session.colours(row, column, kBrightWhite, kTerminalBlue)) << row << "," << column;
 }
 
 TEST(TerminalSessions, Geomapdb) {
@@ -29,8 +27,8 @@ TEST(TerminalSessions, Geomapdb) {
   ASSERT_TRUE(session.started);
 
   ASSERT_TRUE(session.shows(1, 1, "ENTER MAP DATA BASE NAME: "));
-  expect_bright_white_on_blue(session.pane, 1, 1);
-  expect_bright_white_on_blue(session.pane, 12, 40);  // the cleared screen
+  expect_bright_white_on_blue(session, 1, 1);
+  expect_bright_white_on_blue(session, 12, 40);  // the cleared screen
   session.enter("MYDB");
   ASSERT_TRUE(session.shows(2, 1, "ENTER TITLE OF MAP: "));
   session.enter("TEST MAP");
@@ -41,7 +39,7 @@ TEST(TerminalSessions, Geomapdb) {
 
   session.enter("7");
   ASSERT_TRUE(session.shows(25, 1, "INVALID TYPE OF MAP - HIT ANY KEY TO CONTINUE"));
-  expect_bright_white_on_blue(session.pane, 25, 1);
+  expect_bright_white_on_blue(session, 25, 1);
   session.type("x");
   // The menu again, from just behind the message; the window scrolls under row 25.
   ASSERT_TRUE(session.shows(24, 1, "ENTER TYPE: "));
@@ -81,7 +79,7 @@ TEST(TerminalSessions, Xymapdb) {
 
   session.enter("4");
   ASSERT_TRUE(session.shows(25, 1, "INVALID OPTION - HIT ANY KEY TO RETRY"));
-  expect_bright_white_on_blue(session.pane, 25, 1);
+  expect_bright_white_on_blue(session, 25, 1);
   session.type("x");
   // The menu on a cleared screen, without the title prompt.
   ASSERT_TRUE(session.shows(6, 1, "ENTER OPTION: "));
@@ -96,7 +94,7 @@ TEST(TerminalSessions, Xymapdb) {
   ASSERT_TRUE(session.shows(9, 1, "ENTER CODE FOR POINTS: "));
   session.enter("3");
   ASSERT_TRUE(session.shows(10, 1, "ANOTHER FILE?(Y/N) "));
-  expect_bright_white_on_blue(session.pane, 10, 1);
+  expect_bright_white_on_blue(session, 10, 1);
   session.enter("N");
   EXPECT_EQ(session.status(), "0\n");
   EXPECT_EQ(dir.read("XY.NDX").size(), 40u);

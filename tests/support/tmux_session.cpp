@@ -52,6 +52,14 @@ bool TmuxSession::shows(int row, int column, std::string text) {
   });
 }
 
+bool TmuxSession::colours(int row, int column, int foreground, int background) {
+  return eventually([&] {
+    pane = tmux.pane("run");
+    const PaneCell cell = cell_at(pane, row, column);
+    return cell.foreground == foreground && cell.background == background;
+  });
+}
+
 std::string TmuxSession::cursor_row() {
   const std::optional<std::string> y = tmux.run("display-message -p -t run '#{cursor_y}'");
   if (!y) return {};

@@ -26,6 +26,9 @@ struct TmuxSession {
   // Waits until the text stands at the row and column (the pane's capture drops trailing
   // blanks, so the text's own are not compared).
   bool shows(int row, int column, std::string text);
+  // Waits until the cell at the row and column has these colours: the terminal may show a
+  // row's text before it has painted the rest of the screen.
+  bool colours(int row, int column, int foreground, int background);
   // The text of the row the terminal's cursor is on, without trailing blanks.
   std::string cursor_row();
   // Waits until the program has ended; its exit status.
