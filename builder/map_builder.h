@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "mapdb/database_fill.h"
+#include "mapdb/fill_session.h"
 #include "services/input/item_kind.h"
 
 namespace mapdb {
@@ -52,7 +52,7 @@ class MapBuilder {
   std::string ask_title();
 
   Services& services_;
-  DatabaseFill fill_;
+  FillSession fill_;
 
  private:
   void run_passes();

@@ -208,7 +208,7 @@ bool PointWriteLayer::open_files() {
     return false;
   }
   try {
-    fill_ = std::make_unique<DatabaseFill>(channels_, files, variant_);
+    fill_ = std::make_unique<FillSession>(channels_, files, variant_);
     fill_->open(DatabaseName{paths_.index, partial_.index, partial_.coordinates});
     fill_->start(std::string(title_length(variant_), ' '), CornerTable{});
   } catch (const RuntimeError& e) {

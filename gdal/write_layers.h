@@ -9,7 +9,7 @@
 #include <string>
 
 #include "gdal/mapdb_gdal.h"
-#include "mapdb/database_fill.h"
+#include "mapdb/fill_session.h"
 #include "services/files/channels.h"
 
 namespace mapdb::gdal {
@@ -78,7 +78,7 @@ class PointWriteLayer final : public WriteOnlyLayer {
   MapVariant variant_;
   bool x_is_longitude_ = true;
   Channels channels_;
-  std::unique_ptr<DatabaseFill> fill_;
+  std::unique_ptr<FillSession> fill_;
   bool failed_ = false;
   bool finished_ = false;
   std::uint64_t written_ = 0;

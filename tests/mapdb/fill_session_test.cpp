@@ -1,4 +1,4 @@
-#include "mapdb/database_fill.h"
+#include "mapdb/fill_session.h"
 
 #include <gtest/gtest.h>
 
@@ -30,7 +30,7 @@ struct Fill : ::testing::Test {
   StringTerminalIo io;
   Services services{keys.console, files, io, "XYMAPDB "};
   TempDir dir;
-  DatabaseFill fill{services, MapVariant::Planar};
+  FillSession fill{services, MapVariant::Planar};
   DatabaseName names{dir.file("DB"), dir.file("DB.NDX"), dir.file("DB.LSF")};
 };
 

@@ -24,11 +24,11 @@ struct Services;
 // land on the record before it.
 inline constexpr float kLastExactRecordNumber = 16777216.0f;
 
-class DatabaseFill {
+class FillSession {
  public:
-  DatabaseFill(Services& services, MapVariant variant);
+  FillSession(Services& services, MapVariant variant);
   // Without a console: for writers that are no dialogue, on channels of their own.
-  DatabaseFill(Channels& channels, FileSystem& files, MapVariant variant);
+  FillSession(Channels& channels, FileSystem& files, MapVariant variant);
 
   MapVariant variant() const noexcept { return database_.variant(); }
   // Opens a data base for a new name. One still open from an earlier pass is finished first

@@ -1,4 +1,4 @@
-#include "mapdb/database_fill.h"
+#include "mapdb/fill_session.h"
 
 #include "mapdb/database_name.h"
 #include "services/errors/runtime_error.h"
@@ -17,13 +17,13 @@ DatabaseCounters advanced(DatabaseCounters counters, std::int64_t points) {
 
 }  // namespace
 
-DatabaseFill::DatabaseFill(Services& services, MapVariant variant)
-    : DatabaseFill(services.channels, services.files, variant) {}
+FillSession::FillSession(Services& services, MapVariant variant)
+    : FillSession(services.channels, services.files, variant) {}
 
-DatabaseFill::DatabaseFill(Channels& channels, FileSystem& files, MapVariant variant)
+FillSession::FillSession(Channels& channels, FileSystem& files, MapVariant variant)
     : database_(channels, files, variant), title_(title_length(variant), ' ') {}
 
-void DatabaseFill::open(const DatabaseName& names) {
+void FillSession::open(const DatabaseName& names) {
   if (database_.is_open()) finish();
   header_written_ = false;
   pending_identifiers_.clear();
@@ -32,7 +32,7 @@ void DatabaseFill::open(const DatabaseName& names) {
   database_.open(names.index_file, names.coordinate_file);
 }
 
-void DatabaseFill::start(const std::string& title, const CornerTable& corners) {
+void FillSession::start(const std::string& title, const CornerTable& corners) {
   title_ = title;
   corners_ = corners;
   counters_ = DatabaseCounters{};
@@ -44,7 +44,7 @@ void DatabaseFill::start(const std::string& title, const CornerTable& corners) {
   header_written_ = true;
 }
 
-void DatabaseFill::append_point(double a, double b, float code, float identifier) {
+void FillSession::append_point(double a, double b, float code, float identifier) {
   // Past 2^24 the sum below would round back to the record before it.
   if (!(counters_.last_coordinate_record < kLastExactRecordNumber)) {
     raise_runtime_error(err::kOverflow);
@@ -59,11 +59,11 @@ void DatabaseFill::append_point(double a, double b, float code, float identifier
   counters_.point_count = ordinal;
 }
 
-DatabaseCounters DatabaseFill::pending_from() const noexcept {
+DatabaseCounters FillSession::pending_from() const noexcept {
   return advanced(counters_, -static_cast<std::int64_t>(pending_identifiers_.size()));
 }
 
-std::optional<float> DatabaseFill::identifier_of(std::uint64_t ordinal) const {
+std::optional<float> FillSession::identifier_of(std::uint64_t ordinal) const {
   const auto first = static_cast<std::uint64_t>(pending_from().point_count) + 1;
   if (ordinal >= first && ordinal - first < pending_identifiers_.size()) {
     return pending_identifiers_[ordinal - first];
@@ -71,7 +71,7 @@ std::optional<float> DatabaseFill::identifier_of(std::uint64_t ordinal) const {
   return stored_identifier_;  // the last point of an earlier write-out, if any
 }
 
-void DatabaseFill::write_out_points() {
+void FillSession::write_out_points() {
   const DatabaseCounters from = pending_from();
   PendingPoints points;
   points.first_ordinal = static_cast<std::uint64_t>(from.point_count) + 1;
@@ -97,18 +97,18 @@ void DatabaseFill::write_out_points() {
   settle();
 }
 
-void DatabaseFill::checkpoint() {
+void FillSession::checkpoint() {
   if (!header_written_ || pending_identifiers_.empty()) return;
   write_out_points();
   database_.rewrite_index_header(stored_, header_identifier_);
 }
 
-void DatabaseFill::set_final_header(const std::string& title, const CornerTable& corners) {
+void FillSession::set_final_header(const std::string& title, const CornerTable& corners) {
   title_ = title;
   corners_ = corners;
 }
 
-void DatabaseFill::finish() {
+void FillSession::finish() {
   // The points first, then the final header: a checkpoint's header would be written over.
   if (header_written_ && !pending_identifiers_.empty()) write_out_points();
   database_.write_header(counters_, title_, corners_);
@@ -116,7 +116,7 @@ void DatabaseFill::finish() {
   header_written_ = false;
 }
 
-std::optional<RuntimeError> DatabaseFill::finish_after_failure() noexcept {
+std::optional<RuntimeError> FillSession::finish_after_failure() noexcept {
   std::optional<RuntimeError> first_failure;
   if (header_written_) {
     try {
