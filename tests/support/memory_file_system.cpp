@@ -44,7 +44,7 @@ std::size_t MemoryFileSystem::read(int fd, void* buffer, std::size_t n) {
   if (!file.readable) throw OsError{EBADF};
   const std::string& bytes = *file.bytes;
   const std::size_t got =
-      file.position < bytes.size() ? std::min(n, bytes.size() - file.position) : 0;
+      file.position < bytes.size() ? std::min({n, read_limit_, bytes.size() - file.position}) : 0;
   std::memcpy(buffer, bytes.data() + file.position, got);
   file.position += got;
   return got;

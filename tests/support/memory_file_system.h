@@ -18,6 +18,8 @@ class MemoryFileSystem : public FileSystem {
  public:
   // Puts a file of these bytes under the name, replacing one there.
   void put(const std::string& name, std::string_view bytes);
+  // From now on a read returns at most n bytes, as a pipe may.
+  void limit_reads(std::size_t n) { read_limit_ = n; }
 
   int open(const std::string& name, OpenMode mode) override;
   std::size_t read(int fd, void* buffer, std::size_t n) override;
@@ -39,6 +41,7 @@ class MemoryFileSystem : public FileSystem {
 
   std::map<std::string, std::shared_ptr<std::string>> files_;
   std::vector<Open> open_;  // by descriptor; a closed one has no bytes
+  std::size_t read_limit_ = static_cast<std::size_t>(-1);
 };
 
 }  // namespace mapdb::testing
