@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstring>
 #include <exception>
-#include <typeinfo>
 #include <vector>
 
 #include "mapdb/file_real.h"
@@ -37,6 +36,39 @@ std::uint64_t first_unstored_record(const File& file, std::size_t record_length)
 float as_real4(double x) {
   if (!is_encodable(x)) raise_runtime_error(err::kOverflow);
   return static_cast<float>(x);
+}
+
+// A coordinate pair encoded for a record of the variant: two 8-byte file reals, or two 4-byte
+// ones.
+struct EncodedPair {
+  bool geographic;
+  FileReal8 first8{};
+  FileReal8 second8{};
+  FileReal4 first4{};
+  FileReal4 second4{};
+};
+
+EncodedPair encode_pair(MapVariant variant, double a, double b) {
+  EncodedPair pair{variant == MapVariant::Geographic};
+  if (pair.geographic) {
+    pair.first8 = encode_real8(a);
+    pair.second8 = encode_real8(b);
+  } else {
+    pair.first4 = encode_real4(as_real4(a));
+    pair.second4 = encode_real4(as_real4(b));
+  }
+  return pair;
+}
+
+// Fills the record of the pair's length.
+void place_pair(std::uint8_t* record, const EncodedPair& pair) {
+  if (pair.geographic) {
+    place(record, 0, pair.first8);
+    place(record, 8, pair.second8);
+  } else {
+    place(record, 0, pair.first4);
+    place(record, 4, pair.second4);
+  }
 }
 
 }  // namespace
@@ -74,30 +106,22 @@ void MapDatabase::open(const std::string& index_name, const std::string& coordin
                          .file();
 }
 
-RecordFile& MapDatabase::file(int channel) const {
-  if (!channels_.is_open(channel)) raise_runtime_error(err::kIllegalFunctionCall);
-  // An exact type test: a dynamic_cast per record costs more than the rest of the lookup.
-  Channel& open = channels_.get(channel);
-  if (typeid(open) != typeid(RecordFile)) raise_runtime_error(err::kIllegalFunctionCall);
-  return static_cast<RecordFile&>(open);
+void MapDatabase::look_up_files() const {
+  auto record_file_on = [this](int channel) -> RecordFile* {
+    if (!channels_.is_open(channel)) return nullptr;
+    return dynamic_cast<RecordFile*>(&channels_.get(channel));
+  };
+  index_channel_ = record_file_on(kIndexChannel);
+  coordinate_channel_ = record_file_on(kCoordinateChannel);
+  looked_up_ = channels_.generation();
 }
 
-void MapDatabase::place_pair(RecordFile& file, double a, double b) const {
-  place_pair(file.buffer(), a, b);
-}
-
-void MapDatabase::place_pair(std::uint8_t* record, double a, double b) const {
-  if (variant_ == MapVariant::Geographic) {
-    const FileReal8 first = encode_real8(a);
-    const FileReal8 second = encode_real8(b);
-    place(record, 0, first);
-    place(record, 8, second);
-  } else {
-    const FileReal4 first = encode_real4(as_real4(a));
-    const FileReal4 second = encode_real4(as_real4(b));
-    place(record, 0, first);
-    place(record, 4, second);
-  }
+// Inline: the point records look both files up, and the channel table rarely changes.
+inline RecordFile& MapDatabase::file(int channel) const {
+  if (looked_up_ != channels_.generation()) look_up_files();
+  RecordFile* open = channel == kIndexChannel ? index_channel_ : coordinate_channel_;
+  if (open == nullptr) raise_runtime_error(err::kIllegalFunctionCall);
+  return *open;
 }
 
 void MapDatabase::write_header(const DatabaseCounters& counters, const std::string& title,
@@ -123,7 +147,8 @@ void MapDatabase::write_header(const DatabaseCounters& counters, const std::stri
   coordinates.write_record(1);
 
   for (std::size_t row = 0; row < corners.size(); ++row) {
-    place_pair(coordinates, corners[row].first, corners[row].second);
+    place_pair(coordinates.buffer(),
+               encode_pair(variant_, corners[row].first, corners[row].second));
     coordinates.write_record(static_cast<std::int64_t>(row) + 2);
   }
 }
@@ -132,21 +157,30 @@ void MapDatabase::write_index_record(float ordinal, float first, float last, flo
                                      float identifier, float zero) {
   RecordFile& index = file(kIndexChannel);
   file(kCoordinateChannel);  // the data base is open as a whole or not at all
-  const FileReal4 fields[] = {encode_real4(first), encode_real4(last), encode_real4(code),
-                              encode_real4(identifier), encode_real4(zero)};
+  // Five values, not an array of them: placed twice, they stay in registers.
+  const FileReal4 first_record = encode_real4(first);
+  const FileReal4 last_record = encode_real4(last);
+  const FileReal4 point_code = encode_real4(code);
+  const FileReal4 point_identifier = encode_real4(identifier);
+  const FileReal4 zero_field = encode_real4(zero);
   // Computed as a 4-byte real, as the counters are.
   const float record = ordinal + 1.0f;
-  const std::int64_t n = record_number(record);
-  for (std::size_t i = 0; i < 5; ++i) place(index, 4 * i, fields[i]);
-  index.write_record(n);
+  index.write_whole_record(record_number(record), [&](std::uint8_t* bytes) {
+    place(bytes, 0, first_record);
+    place(bytes, 4, last_record);
+    place(bytes, 8, point_code);
+    place(bytes, 12, point_identifier);
+    place(bytes, 16, zero_field);
+  });
 }
 
 void MapDatabase::write_coordinate_record(float record, double a, double b) {
   file(kIndexChannel);  // the data base is open as a whole or not at all
   RecordFile& coordinates = file(kCoordinateChannel);
   // Fails (6) before the buffer changes, and before the record number is looked at.
-  place_pair(coordinates, a, b);
-  coordinates.write_record(record_number(record));
+  const EncodedPair pair = encode_pair(variant_, a, b);
+  coordinates.write_whole_record(record_number(record),
+                                 [&](std::uint8_t* bytes) { place_pair(bytes, pair); });
 }
 
 void MapDatabase::close() {
@@ -228,7 +262,8 @@ void MapDatabase::rewrite_title_and_corners(const std::string& title, const Corn
   std::vector<std::uint8_t> records(5 * length, static_cast<std::uint8_t>(' '));
   std::memcpy(records.data(), title.data(), std::min(title.size(), length));
   for (std::size_t row = 0; row < corners.size(); ++row) {
-    place_pair(records.data() + (row + 1) * length, corners[row].first, corners[row].second);
+    place_pair(records.data() + (row + 1) * length,
+               encode_pair(variant_, corners[row].first, corners[row].second));
   }
   coordinate_file_->write_at(records.data(), records.size(), 0);
   coordinate_file_->flush();

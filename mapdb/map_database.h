@@ -90,8 +90,8 @@ class MapDatabase {
  private:
   // The open record file on the channel; 5 when the data base was never opened.
   RecordFile& file(int channel) const;
-  void place_pair(RecordFile& file, double a, double b) const;
-  void place_pair(std::uint8_t* record, double a, double b) const;
+  // Looks both channels up again after the channel table changed.
+  void look_up_files() const;
   // A full disk met by the file closes its channel, as a record write does.
   void close_channel_on_full_disk(int channel, const File& file) noexcept;
 
@@ -101,6 +101,11 @@ class MapDatabase {
   // The files of the open data base, kept beyond their channels for the last header.
   std::shared_ptr<File> index_file_;
   std::shared_ptr<File> coordinate_file_;
+  // The record files on channels 2 and 3 (null when none is there), as the channel table of
+  // that generation held them: looked up once, not per record.
+  mutable RecordFile* index_channel_ = nullptr;
+  mutable RecordFile* coordinate_channel_ = nullptr;
+  mutable std::uint64_t looked_up_ = ~std::uint64_t{0};
 };
 
 }  // namespace mapdb

@@ -32,6 +32,7 @@ RecordFile::RecordFile(std::shared_ptr<File> file, std::size_t record_length, Ch
                        int channel)
     : file_(std::move(file)),
       buffer_(record_length, std::uint8_t{0}),
+      last_record_(kByteRange / record_length),
       channels_(channels),
       channel_(channel) {}
 
@@ -55,16 +56,12 @@ void RecordFile::closing_on_full_disk(Write write) {
 
 void RecordFile::write_record(std::int64_t n) {
   const std::uint64_t length = buffer_.size();
-  if (n < 1 || static_cast<std::uint64_t>(n) > kByteRange / length) {
+  if (n < 1 || static_cast<std::uint64_t>(n) > last_record_) {
     raise_runtime_error(err::kBadRecordNumber);
   }
   if (!file_->is_open()) raise_runtime_error(err::kBadFileNameOrNumber);
   const std::uint64_t offset = (static_cast<std::uint64_t>(n) - 1) * length;
   closing_on_full_disk([&] { file_->write_at(buffer_.data(), length, offset); });
-}
-
-bool RecordFile::has_room() const noexcept {
-  return file_->has_room(buffer_.size());
 }
 
 void RecordFile::flush() {
@@ -107,7 +104,7 @@ RecordFile& open_record_file(Channels& channels, FileSystem& file_system, const 
   return opened;
 }
 
-std::int64_t record_number(double value) {
+std::int64_t rounded_record_number(double value) {
   if (!std::isfinite(value)) raise_runtime_error(err::kBadRecordNumber);
   const double whole = std::nearbyint(value);  // halves to the even neighbour
   if (whole < static_cast<double>(std::numeric_limits<std::int32_t>::min()) ||
