@@ -153,8 +153,9 @@ void MapDatabase::write_header(const DatabaseCounters& counters, const std::stri
   }
 }
 
-void MapDatabase::write_index_record(float ordinal, float first, float last, float code,
-                                     float identifier, float zero) {
+// Inline, as the coordinate record below: both make up write_point.
+inline void MapDatabase::place_index_record(float ordinal, float first, float last, float code,
+                                            float identifier, float zero) {
   RecordFile& index = file(kIndexChannel);
   file(kCoordinateChannel);  // the data base is open as a whole or not at all
   // Five values, not an array of them: placed twice, they stay in registers.
@@ -174,13 +175,28 @@ void MapDatabase::write_index_record(float ordinal, float first, float last, flo
   });
 }
 
-void MapDatabase::write_coordinate_record(float record, double a, double b) {
+inline void MapDatabase::place_coordinate_record(float record, double a, double b) {
   file(kIndexChannel);  // the data base is open as a whole or not at all
   RecordFile& coordinates = file(kCoordinateChannel);
   // Fails (6) before the buffer changes, and before the record number is looked at.
   const EncodedPair pair = encode_pair(variant_, a, b);
   coordinates.write_whole_record(record_number(record),
                                  [&](std::uint8_t* bytes) { place_pair(bytes, pair); });
+}
+
+void MapDatabase::write_index_record(float ordinal, float first, float last, float code,
+                                     float identifier, float zero) {
+  place_index_record(ordinal, first, last, code, identifier, zero);
+}
+
+void MapDatabase::write_coordinate_record(float record, double a, double b) {
+  place_coordinate_record(record, a, b);
+}
+
+void MapDatabase::write_point(float ordinal, float record, double a, double b, float code,
+                              float identifier) {
+  place_coordinate_record(record, a, b);
+  place_index_record(ordinal, record, record, code, identifier, 0.0f);
 }
 
 void MapDatabase::close() {
@@ -194,8 +210,9 @@ void MapDatabase::write_out() {
   file(kCoordinateChannel).flush();
 }
 
-bool MapDatabase::has_room_for_point() const {
-  return file(kIndexChannel).has_room() && file(kCoordinateChannel).has_room();
+std::size_t MapDatabase::points_with_room() const {
+  return std::min(file(kIndexChannel).records_with_room(),
+                  file(kCoordinateChannel).records_with_room());
 }
 
 void MapDatabase::close_channel_on_full_disk(int channel, const File& closed) noexcept {

@@ -64,13 +64,17 @@ class MapDatabase {
                           float zero);
   // Geographic: a, b as 8-byte reals; planar: as 4-byte reals (the caller passes floats).
   void write_coordinate_record(float record, double a, double b);
+  // One point: its coordinate record, then its index record (first and last record both
+  // `record`, the last field 0), as the two calls above make them.
+  void write_point(float ordinal, float record, double a, double b, float code, float identifier);
   // Closes channels 2 and 3, flushing them to stable storage.
   void close();
 
   // Writes out what both files have gathered, the index file first (the header's order).
   void write_out();
-  // Whether one more point's records fit into what the files gather without a write.
-  bool has_room_for_point() const;
+  // How many more points' records fit into what the files gather without a write, when each
+  // point's records follow the last ones written.
+  std::size_t points_with_room() const;
   // Writes out the records of the pending points: the coordinate records first, then the index
   // records of the points whose coordinate records were stored, so that an index record never
   // names a coordinate record that is not there. `stored` is set to how many of the points
@@ -92,6 +96,10 @@ class MapDatabase {
   RecordFile& file(int channel) const;
   // Looks both channels up again after the channel table changed.
   void look_up_files() const;
+  // The bodies of write_index_record and write_coordinate_record.
+  void place_index_record(float ordinal, float first, float last, float code, float identifier,
+                          float zero);
+  void place_coordinate_record(float record, double a, double b);
   // A full disk met by the file closes its channel, as a record write does.
   void close_channel_on_full_disk(int channel, const File& file) noexcept;
 

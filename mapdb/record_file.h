@@ -53,8 +53,8 @@ class RecordFile : public Channel {
     }
     write_record(n);
   }
-  // Whether one more record after the last one written fits without a flush.
-  bool has_room() const noexcept { return file_->has_room(buffer_.size()); }
+  // How many more records after the last one written fit without a flush.
+  std::size_t records_with_room() const noexcept { return file_->room() / buffer_.size(); }
   // Writes the gathered records; the errors of write_record.
   void flush();
 

@@ -57,7 +57,9 @@ class File {
     return place;
   }
   // Whether n more bytes at the end of the gathered range would fit without a flush.
-  bool has_room(std::size_t n) const noexcept { return n <= capacity_ - pending_size_; }
+  bool has_room(std::size_t n) const noexcept { return n <= room(); }
+  // How many more bytes fit there.
+  std::size_t room() const noexcept { return capacity_ - pending_size_; }
   bool has_pending() const noexcept { return pending_size_ != 0; }
 
   // Writes the gathered bytes that lie before `before` and drops the rest. A failure raises
