@@ -178,9 +178,10 @@ void File::store(const std::uint8_t* bytes, std::size_t n, std::uint64_t offset)
 
 void File::raise_for_write(int os_error, std::uint64_t unstored) {
   first_unstored_ = std::min(first_unstored_, unstored);
-  full_disk_ = is_disk_full(os_error);
-  if (full_disk_) raise_runtime_error(err::kDiskFull);
-  raise_for(FileOperation::Write, os_error, name_, file_system_);
+  // The table says which refusals of a write are a full disk (or quota, or size limit).
+  const int number = error_number_for(FileOperation::Write, os_error, name_, file_system_);
+  full_disk_ = number == err::kDiskFull;
+  raise_runtime_error(number);
 }
 
 void File::close() {
