@@ -215,12 +215,6 @@ std::size_t MapDatabase::points_with_room() const {
                   file(kCoordinateChannel).records_with_room());
 }
 
-void MapDatabase::close_channel_on_full_disk(int channel, const File& closed) noexcept {
-  if (!closed.met_full_disk() || !channels_.is_open(channel)) return;
-  const auto* record_file = dynamic_cast<const RecordFile*>(&channels_.get(channel));
-  if (record_file != nullptr && record_file->file().get() == &closed) channels_.detach(channel);
-}
-
 void MapDatabase::write_out_points(const PendingPoints& points, std::uint64_t& stored,
                                    bool& index_failed) {
   stored = 0;
@@ -231,7 +225,7 @@ void MapDatabase::write_out_points(const PendingPoints& points, std::uint64_t& s
     coordinate_file_->flush();
   } catch (const RuntimeError&) {
     failure = std::current_exception();
-    close_channel_on_full_disk(kCoordinateChannel, *coordinate_file_);
+    close_channel_on_full_disk(channels_, kCoordinateChannel, *coordinate_file_);
   }
   std::uint64_t count = points.count;
   if (const std::uint64_t bad =
@@ -248,7 +242,7 @@ void MapDatabase::write_out_points(const PendingPoints& points, std::uint64_t& s
     // An index record asked for before the coordinate record that failed: its error is the
     // first one.
     failure = std::current_exception();
-    close_channel_on_full_disk(kIndexChannel, *index_file_);
+    close_channel_on_full_disk(channels_, kIndexChannel, *index_file_);
   }
   if (const std::uint64_t bad = first_unstored_record(*index_file_, kIndexRecordLength)) {
     const std::uint64_t fitting = bad <= first_index_record ? 0 : bad - first_index_record;

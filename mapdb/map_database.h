@@ -100,8 +100,6 @@ class MapDatabase {
   void place_index_record(float ordinal, float first, float last, float code, float identifier,
                           float zero);
   void place_coordinate_record(float record, double a, double b);
-  // A full disk met by the file closes its channel, as a record write does.
-  void close_channel_on_full_disk(int channel, const File& file) noexcept;
 
   Channels& channels_;
   FileSystem& file_system_;

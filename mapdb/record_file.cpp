@@ -45,11 +45,8 @@ void RecordFile::closing_on_full_disk(Write write) {
   try {
     write();
   } catch (const RuntimeError&) {
-    if (file_->met_full_disk() && channels_.is_open(channel_) && &channels_.get(channel_) == this) {
-      // The channel is closed; this object goes with it, so nothing of it is used after.
-      // The file stays open for whoever else holds it.
-      channels_.detach(channel_);
-    }
+    // This object may go with its channel: nothing of it is used after.
+    close_channel_on_full_disk(channels_, channel_, *file_);
     throw;
   }
 }
@@ -84,6 +81,13 @@ void RecordFile::close_quietly() noexcept {
   } catch (...) {
     // The first error is the one reported.
   }
+}
+
+void close_channel_on_full_disk(Channels& channels, int channel, const File& file) noexcept {
+  if (!file.met_full_disk() || !channels.is_open(channel)) return;
+  const auto* record_file = dynamic_cast<const RecordFile*>(&channels.get(channel));
+  // The file stays open for whoever else holds it.
+  if (record_file != nullptr && record_file->file().get() == &file) channels.detach(channel);
 }
 
 RecordFile& open_record_file(Channels& channels, FileSystem& file_system, const std::string& name,

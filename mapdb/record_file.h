@@ -64,8 +64,8 @@ class RecordFile : public Channel {
   void close_quietly() noexcept override;
 
  private:
-  // Runs a write; a full disk closes the channel (which destroys this record file) on its
-  // way to the caller.
+  // Runs a write; a full disk closes the channel (close_channel_on_full_disk) on its way to
+  // the caller.
   template <typename Write>
   void closing_on_full_disk(Write write);
 
@@ -75,6 +75,11 @@ class RecordFile : public Channel {
   Channels& channels_;
   int channel_;
 };
+
+// After a failed write of the file: when it met a full disk, the record file on it that the
+// channel holds is closed with its channel (the record file is destroyed; the file itself
+// stays open for whoever else holds it).
+void close_channel_on_full_disk(Channels& channels, int channel, const File& file) noexcept;
 
 // Opens or creates the named file for reading and writing as a record file on the channel:
 // no truncation; a missing file is created; write-only, then read-only when reading and
