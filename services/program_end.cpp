@@ -1,4 +1,4 @@
-#include "services/errors/program_end.h"
+#include "services/program_end.h"
 
 #include <unistd.h>
 

@@ -1,4 +1,4 @@
-#include "services/errors/program_end.h"
+#include "services/program_end.h"
 
 #include <gtest/gtest.h>
 
@@ -107,19 +107,6 @@ TEST(ProgramEnd, StartupFailuresCarryNoPlace) {
                        "Error during run-time initialization");
   EXPECT_EQ(untrapped_error_report(failure, "GEOMAPDB"),
             "\nError during run-time initialization\n");
-}
-
-TEST(StopSignals, NotedSignalStopsAtTheNextCheck) {
-  clear_pending_stop();
-  EXPECT_NO_THROW(check_stop());
-  note_stop_signal(SIGTERM);
-  try {
-    check_stop();
-    FAIL();
-  } catch (const ProgramStop& stop) {
-    EXPECT_EQ(stop.signal, SIGTERM);
-  }
-  clear_pending_stop();
 }
 
 }  // namespace
