@@ -58,7 +58,10 @@ TEST(ErrorTrap, FatalConditionsAreNeverTrapped) {
     handled = true;
     t.continue_after();
   });
-  EXPECT_THROW(trap.guard([] { raise_fatal_error("String space corrupt"); }), RuntimeError);
+  auto fatal = [] {
+    throw RuntimeError(255, SourcePlace::current(), ErrorKind::Fatal, "String space corrupt");
+  };
+  EXPECT_THROW(trap.guard(fatal), RuntimeError);
   EXPECT_FALSE(handled);
 }
 
