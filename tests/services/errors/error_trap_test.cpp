@@ -82,7 +82,7 @@ TEST(RuntimeErrorReport, PlaceIsTheRaisingLine) {
   }
 }
 
-TEST(RuntimeErrorMessages, TableHoldsEveryNumberTheProgramsRaise) {
+TEST(RuntimeErrorMessages, EachNumberHasItsMessageText) {
   const std::pair<int, const char*> cases[] = {
       {5, "Illegal function call"},   {6, "Overflow"},
       {7, "Out of memory"},           {13, "Type mismatch"},
