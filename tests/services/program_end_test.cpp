@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <memory>
 #include <regex>
 
 #include "services/errors/stop_signals.h"
@@ -69,6 +70,32 @@ TEST(ProgramEnd, BreakAndStopSignalsEndWithTheirSignal) {
     EXPECT_EQ(program.io.output().find("Hit any key") != std::string::npos, c.key_wait);
     EXPECT_TRUE(program.face.restored());
   }
+}
+
+// A file whose close (its flush to stable storage) is where a stop signal arrives.
+class SignalledOnClose : public Channel {
+ public:
+  explicit SignalledOnClose(int signal) : signal_(signal) {}
+  void close() override { note_stop_signal(signal_); }
+  void close_quietly() noexcept override {}
+
+ private:
+  int signal_;
+};
+
+TEST(ProgramEnd, AStopSignalDuringTheLastFlushEndsWithTheSignal) {
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    clear_pending_stop();
+    Program program(false);
+    EndStatus status = run_program(program.services, [&] {
+      program.services.channels.attach(2, std::make_unique<SignalledOnClose>(signal));
+    });
+    EXPECT_EQ(status.signal, signal);
+    EXPECT_EQ(status.exit_code, 128 + signal);
+    EXPECT_FALSE(program.services.channels.is_open(2));
+    EXPECT_TRUE(program.face.restored());
+  }
+  clear_pending_stop();
 }
 
 TEST(ProgramEnd, ABreakAtTheTerminalLeavesItsRowInSight) {
