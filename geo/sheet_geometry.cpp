@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <limits>
 
-#include "geo/geographic_builder.h"
+#include "geo/point_line.h"
 #include "geo/sheet_types.h"
 
 namespace mapdb {
@@ -35,7 +35,7 @@ double dms_to_degrees(double sign, double degrees, double minutes, double second
   return static_cast<double>(static_cast<long double>(sign) * sum);
 }
 
-bool GeographicBuilder::validate_sheet_corner(int map_type, const LatLon& corner) {
+bool validate_sheet_corner(int map_type, const LatLon& corner) {
   const SheetExtent& extent = sheet_extent(map_type);
   return remainder_on_grid(corner.first, extent.latitude) &&
          remainder_on_grid(corner.second, extent.longitude);

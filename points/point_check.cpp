@@ -52,10 +52,11 @@ void check_sheet(const PointCheckOptions& options, const CheckedItem& item,
   warnings.push_back("the point lies outside the sheet");
 }
 
-class Check {
+// One reading of a point file, item by item, as the builder of the variant reads it.
+class PointFileCheck {
  public:
-  Check(FileSystem& file_system, const std::string& name, const PointCheckOptions& options,
-        const CheckedItemSink& sink)
+  PointFileCheck(FileSystem& file_system, const std::string& name, const PointCheckOptions& options,
+                 const CheckedItemSink& sink)
       : options_(options), sink_(sink), raw_(file_system, name) {
     open_text_input(channels_, file_system, name, kChannel);
     input_ = &text_input_on(channels_, kChannel);
@@ -96,9 +97,9 @@ class Check {
   }
 
   void read_geographic(CheckedItem& item) {
-    input_->read_items(kOneText, line_);
+    input_->read_items(kOneText, item_values_);
     const std::string_view raw = raw_.take_to(input_->offset());
-    const std::string_view text = std::get<std::string>(line_[0]);
+    const std::string_view text = std::get<std::string>(item_values_[0]);
     const std::optional<GeographicPoint> point = convert_point_line(text);
     auto& warnings = item.warnings;
     if (text.substr(0, kByteOrderMark.size()) == kByteOrderMark) {
@@ -142,7 +143,7 @@ class Check {
   }
 
   void read_planar(CheckedItem& item) {
-    read_planar_point(*input_, line_, point_);
+    read_planar_point(*input_, item_values_, point_);
     const std::string_view raw = raw_.take_to(input_->offset());
     auto& warnings = item.warnings;
     static constexpr const char* kNames[] = {"identifier", "X", "Y"};
@@ -221,7 +222,7 @@ class Check {
   Channels channels_;
   RawLines raw_;
   TextInput* input_ = nullptr;
-  std::vector<ItemValue> line_;
+  std::vector<ItemValue> item_values_;  // the values of the last item read
   PlanarReading point_;
   PointCheckSummary summary_;
 };
@@ -230,7 +231,7 @@ class Check {
 
 PointCheckSummary check_point_file(FileSystem& file_system, const std::string& name,
                                    const PointCheckOptions& options, const CheckedItemSink& sink) {
-  Check check(file_system, name, options, sink);
+  PointFileCheck check(file_system, name, options, sink);
   return check.run();
 }
 
