@@ -88,7 +88,7 @@ void MapBuilder::convert_point_file() {
   while (input.at_end() >= 0) {
     services_.console.poll_stop();  // a stop signal, or a break typed at the keyboard
     if (!read_point(input, point)) continue;
-    fill_.append_point(point.a, point.b, code, point.identifier);
+    fill_.append_point(point.latitude_or_x, point.longitude_or_y, code, point.identifier);
   }
   fill_.checkpoint();
   services_.channels.close_channels({kPointFileChannel});

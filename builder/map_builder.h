@@ -20,8 +20,8 @@ inline constexpr int kPointFileChannel = 1;
 
 // One point read from a point file: its coordinate pair and identifier.
 struct PointReading {
-  double a = 0.0;
-  double b = 0.0;
+  double latitude_or_x = 0.0;
+  double longitude_or_y = 0.0;
   float identifier = 0.0f;
 };
 

@@ -62,8 +62,9 @@ class MapDatabase {
   // Index record ordinal + 1.
   void write_index_record(float ordinal, float first, float last, float code, float identifier,
                           float zero);
-  // Geographic: a, b as 8-byte reals; planar: as 4-byte reals (the caller passes floats).
-  void write_coordinate_record(float record, double a, double b);
+  // Geographic: latitude, longitude as 8-byte reals; planar: X, Y as 4-byte reals (the caller
+  // passes floats).
+  void write_coordinate_record(float record, double latitude_or_x, double longitude_or_y);
   // Closes channels 2 and 3, flushing them to stable storage.
   void close();
 
@@ -90,8 +91,8 @@ class MapDatabase {
  private:
   // The open record file on the channel; 5 when the data base was never opened.
   RecordFile& file(int channel) const;
-  void place_pair(RecordFile& file, double a, double b) const;
-  void place_pair(std::uint8_t* record, double a, double b) const;
+  void place_pair(RecordFile& file, double latitude_or_x, double longitude_or_y) const;
+  void place_pair(std::uint8_t* record, double latitude_or_x, double longitude_or_y) const;
   // A full disk met by the file closes its channel, as a record write does.
   void close_channel_on_full_disk(int channel, const File& file) noexcept;
 
