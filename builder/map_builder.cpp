@@ -1,6 +1,5 @@
 #include "builder/map_builder.h"
 
-#include <algorithm>
 #include <cmath>
 #include <optional>
 
@@ -44,10 +43,7 @@ bool MapBuilder::open_named_database() {
 }
 
 std::string MapBuilder::ask_title() {
-  const std::string reply = services_.console.prompted_text("ENTER TITLE OF MAP: ");
-  std::string title(title_length(fill_.variant()), ' ');
-  std::copy_n(reply.begin(), std::min(reply.size(), title.size()), title.begin());
-  return title;
+  return services_.console.prompted_text("ENTER TITLE OF MAP: ");
 }
 
 void MapBuilder::run() {

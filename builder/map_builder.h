@@ -48,7 +48,8 @@ class MapBuilder {
   // The naming step repeated until a name is accepted, then the data base opened: false for
   // an empty name, which keeps the data base of the earlier pass.
   bool open_named_database();
-  // "ENTER TITLE OF MAP: ", cut or padded with blanks to the title length.
+  // "ENTER TITLE OF MAP: ", the reply as it is (the header stores it cut or padded with blanks
+  // to the title length).
   std::string ask_title();
 
   Services& services_;

@@ -56,7 +56,8 @@ class MapDatabase {
   bool is_open() const noexcept;
 
   void open(const std::string& index_name, const std::string& coordinate_name);
-  // Index record 1, then coordinate records 1 to 5. The title must have the title length.
+  // Index record 1, then coordinate records 1 to 5: the title cut or padded with blanks to the
+  // title length, then the corners.
   void write_header(const DatabaseCounters& counters, const std::string& title,
                     const CornerTable& corners);
   // Index record ordinal + 1.
