@@ -63,8 +63,6 @@ class FillSession {
 
   // Lets a test start the counters near their limit.
   void set_counters(const DatabaseCounters& counters) noexcept { counters_ = counters; }
-  const std::string& title() const noexcept { return title_; }
-  const CornerTable& corners() const noexcept { return corners_; }
 
  private:
   // Writes out the pending points and settles the counts on disk, also when a write fails.
