@@ -222,15 +222,15 @@ TEST(Mapdbpoints, ExitStatusAndReport) {
   const RunResult warned = run({"--geo", "--format=csv", dir.file("bad.txt")});
   EXPECT_EQ(warned.status, 1);
   EXPECT_EQ(warned.out,
-            "line,status,identifier,first,second,message\n"
-            "1,dropped,,,,\"columns 1-5 hold \"\"HEADE\"\", not a five-digit identifier\"\n"
-            "2,point,1,34.875,-118.125,\n"
+            "line,status,identifier,first,second,message\r\n"
+            "1,dropped,,,,\"columns 1-5 hold \"\"HEADE\"\", not a five-digit identifier\"\r\n"
+            "2,point,1,34.875,-118.125,\r\n"
             "2,warning,1,34.875,-118.125,a comma ends the line here: the rest of the line is "
-            "read as the next point line\n"
-            "2,point,52,0,0,\n"
+            "read as the next point line\r\n"
+            "2,point,52,0,0,\r\n"
             "2,warning,52,0,0,\"the line ends at column 2: the fields after it are empty "
-            "(numbers 0, hemisphere S or W)\"\n"
-            "3,dropped,,,,empty line\n");
+            "(numbers 0, hemisphere S or W)\"\r\n"
+            "3,dropped,,,,empty line\r\n");
   EXPECT_EQ(warned.err, "3 lines read, 2 points, 2 dropped, 3 warnings\n");
 
   const RunResult sheet =
