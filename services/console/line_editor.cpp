@@ -152,7 +152,12 @@ class LineEditor {
           pos_ = 0;
           insert_ = false;
           break;
+        case Key::Code::NoGlyph:
+          face_.bell();  // a character the screen cannot show cannot be typed
+          break;
         case Key::Code::CtrlBreak:  // a break, handled above
+        case Key::Code::Suspend:    // the terminal's own keys, handled by the face
+        case Key::Code::Redraw:
         case Key::Code::Other:
           break;
       }
