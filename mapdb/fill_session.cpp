@@ -45,7 +45,8 @@ void FillSession::start(const std::string& title, const CornerTable& corners) {
   header_written_ = true;
 }
 
-void FillSession::append_point(double a, double b, float code, float identifier) {
+void FillSession::append_point(double latitude_or_x, double longitude_or_y, float code,
+                               float identifier) {
   // Past 2^24 the sum below would round back to the record before it.
   if (!(counters_.last_coordinate_record < kLastExactRecordNumber)) {
     raise_runtime_error(err::kOverflow);
@@ -61,7 +62,7 @@ void FillSession::append_point(double a, double b, float code, float identifier)
   if (room_ > 0) --room_;
   const float record = counters_.last_coordinate_record + 1.0f;
   const float ordinal = counters_.point_count + 1.0f;
-  database_.write_point(ordinal, record, a, b, code, identifier);
+  database_.write_point(ordinal, record, latitude_or_x, longitude_or_y, code, identifier);
   pending_identifiers_.push_back(identifier);
   counters_.last_coordinate_record = record;
   counters_.point_count = ordinal;

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "mapdb/file_real.h"
+#include "mapdb/header_records.h"
+#include "mapdb/point_record.h"
 #include "mapdb/record_file.h"
 #include "services/errors/runtime_error.h"
 #include "services/files/channels.h"
@@ -29,46 +31,6 @@ void place(RecordFile& file, std::size_t offset, const std::array<std::uint8_t, 
 std::uint64_t first_unstored_record(const File& file, std::size_t record_length) {
   const std::uint64_t unstored = file.first_unstored();
   return unstored == File::kNowhere ? 0 : unstored / record_length + 1;
-}
-
-// A planar value is a 4-byte real held in a double; one that a single cannot hold is as
-// much an overflow as one the file format cannot hold.
-float as_real4(double x) {
-  if (!is_encodable(x)) raise_runtime_error(err::kOverflow);
-  return static_cast<float>(x);
-}
-
-// A coordinate pair encoded for a record of the variant: two 8-byte file reals, or two 4-byte
-// ones.
-struct EncodedPair {
-  bool geographic;
-  FileReal8 first8{};
-  FileReal8 second8{};
-  FileReal4 first4{};
-  FileReal4 second4{};
-};
-
-EncodedPair encode_pair(MapVariant variant, double a, double b) {
-  EncodedPair pair{variant == MapVariant::Geographic};
-  if (pair.geographic) {
-    pair.first8 = encode_real8(a);
-    pair.second8 = encode_real8(b);
-  } else {
-    pair.first4 = encode_real4(as_real4(a));
-    pair.second4 = encode_real4(as_real4(b));
-  }
-  return pair;
-}
-
-// Fills the record of the pair's length.
-void place_pair(std::uint8_t* record, const EncodedPair& pair) {
-  if (pair.geographic) {
-    place(record, 0, pair.first8);
-    place(record, 8, pair.second8);
-  } else {
-    place(record, 0, pair.first4);
-    place(record, 4, pair.second4);
-  }
 }
 
 }  // namespace
@@ -139,17 +101,12 @@ void MapDatabase::write_header(const DatabaseCounters& counters, const std::stri
   place(index, 8, last_record);
   index.write_record(1);
 
-  // The title fills the record: cut to its length, padded with blanks.
   const std::size_t length = coordinates.record_length();
-  std::uint8_t* buffer = coordinates.buffer();
-  std::fill(buffer, buffer + length, static_cast<std::uint8_t>(' '));
-  std::memcpy(buffer, title.data(), std::min(title.size(), length));
-  coordinates.write_record(1);
-
-  for (std::size_t row = 0; row < corners.size(); ++row) {
-    place_pair(coordinates.buffer(),
-               encode_pair(variant_, corners[row].first, corners[row].second));
-    coordinates.write_record(static_cast<std::int64_t>(row) + 2);
+  std::array<std::uint8_t, kHeaderRecords * 16> records{};
+  encode_title_and_corners(variant_, title, corners, records.data());
+  for (std::size_t record = 1; record <= kHeaderRecords; ++record) {
+    std::memcpy(coordinates.buffer(), records.data() + (record - 1) * length, length);
+    coordinates.write_record(static_cast<std::int64_t>(record));
   }
 }
 
@@ -175,13 +132,25 @@ inline void MapDatabase::place_index_record(float ordinal, float first, float la
   });
 }
 
-inline void MapDatabase::place_coordinate_record(float record, double a, double b) {
+inline void MapDatabase::place_coordinate_record(float record, double latitude_or_x,
+                                                 double longitude_or_y) {
   file(kIndexChannel);  // the data base is open as a whole or not at all
   RecordFile& coordinates = file(kCoordinateChannel);
-  // Fails (6) before the buffer changes, and before the record number is looked at.
-  const EncodedPair pair = encode_pair(variant_, a, b);
-  coordinates.write_whole_record(record_number(record),
-                                 [&](std::uint8_t* bytes) { place_pair(bytes, pair); });
+  // Encoded aside first: fails (6) before the buffer changes, and before the record number
+  // is looked at.
+  std::array<std::uint8_t, 16> bytes{};
+  encode_coordinate_record(variant_, latitude_or_x, longitude_or_y, bytes.data());
+  const bool geographic = variant_ == MapVariant::Geographic;
+  coordinates.write_whole_record(record_number(record), [&](std::uint8_t* to) {
+    // Copied as they were stored, two reals, so the copy takes them straight from the stores.
+    if (geographic) {
+      std::memcpy(to, bytes.data(), 8);
+      std::memcpy(to + 8, bytes.data() + 8, 8);
+    } else {
+      std::memcpy(to, bytes.data(), 4);
+      std::memcpy(to + 4, bytes.data() + 4, 4);
+    }
+  });
 }
 
 void MapDatabase::write_index_record(float ordinal, float first, float last, float code,
@@ -189,13 +158,14 @@ void MapDatabase::write_index_record(float ordinal, float first, float last, flo
   place_index_record(ordinal, first, last, code, identifier, zero);
 }
 
-void MapDatabase::write_coordinate_record(float record, double a, double b) {
-  place_coordinate_record(record, a, b);
+void MapDatabase::write_coordinate_record(float record, double latitude_or_x,
+                                          double longitude_or_y) {
+  place_coordinate_record(record, latitude_or_x, longitude_or_y);
 }
 
-void MapDatabase::write_point(float ordinal, float record, double a, double b, float code,
-                              float identifier) {
-  place_coordinate_record(record, a, b);
+void MapDatabase::write_point(float ordinal, float record, double latitude_or_x,
+                              double longitude_or_y, float code, float identifier) {
+  place_coordinate_record(record, latitude_or_x, longitude_or_y);
   place_index_record(ordinal, record, record, code, identifier, 0.0f);
 }
 
@@ -269,14 +239,10 @@ void MapDatabase::rewrite_index_header(const DatabaseCounters& counters,
 
 void MapDatabase::rewrite_title_and_corners(const std::string& title, const CornerTable& corners) {
   if (!coordinate_file_) raise_runtime_error(err::kIllegalFunctionCall);
-  const std::size_t length = coordinate_record_length(variant_);
-  std::vector<std::uint8_t> records(5 * length, static_cast<std::uint8_t>(' '));
-  std::memcpy(records.data(), title.data(), std::min(title.size(), length));
-  for (std::size_t row = 0; row < corners.size(); ++row) {
-    place_pair(records.data() + (row + 1) * length,
-               encode_pair(variant_, corners[row].first, corners[row].second));
-  }
-  coordinate_file_->write_at(records.data(), records.size(), 0);
+  std::array<std::uint8_t, kHeaderRecords * 16> records{};
+  encode_title_and_corners(variant_, title, corners, records.data());
+  coordinate_file_->write_at(records.data(), kHeaderRecords * coordinate_record_length(variant_),
+                             0);
   coordinate_file_->flush();
 }
 

@@ -56,17 +56,20 @@ class MapDatabase {
   bool is_open() const noexcept;
 
   void open(const std::string& index_name, const std::string& coordinate_name);
-  // Index record 1, then coordinate records 1 to 5. The title must have the title length.
+  // Index record 1, then coordinate records 1 to 5: the title cut or padded with blanks to the
+  // title length, then the corners.
   void write_header(const DatabaseCounters& counters, const std::string& title,
                     const CornerTable& corners);
   // Index record ordinal + 1.
   void write_index_record(float ordinal, float first, float last, float code, float identifier,
                           float zero);
-  // Geographic: a, b as 8-byte reals; planar: as 4-byte reals (the caller passes floats).
-  void write_coordinate_record(float record, double a, double b);
+  // Geographic: latitude, longitude as 8-byte reals; planar: X, Y as 4-byte reals (the caller
+  // passes floats).
+  void write_coordinate_record(float record, double latitude_or_x, double longitude_or_y);
   // One point: its coordinate record, then its index record (first and last record both
   // `record`, the last field 0), as the two calls above make them.
-  void write_point(float ordinal, float record, double a, double b, float code, float identifier);
+  void write_point(float ordinal, float record, double latitude_or_x, double longitude_or_y,
+                   float code, float identifier);
   // Closes channels 2 and 3, flushing them to stable storage.
   void close();
 
@@ -99,7 +102,7 @@ class MapDatabase {
   // The bodies of write_index_record and write_coordinate_record.
   void place_index_record(float ordinal, float first, float last, float code, float identifier,
                           float zero);
-  void place_coordinate_record(float record, double a, double b);
+  void place_coordinate_record(float record, double latitude_or_x, double longitude_or_y);
 
   Channels& channels_;
   FileSystem& file_system_;
