@@ -4,12 +4,12 @@
 #include <algorithm>
 
 #include "cpl_string.h"
-#include "dump/dump_text.h"
 #include "gdal/driver_options.h"
 #include "gdal/mapdb_gdal.h"
 #include "gdal/reference_file.h"
 #include "gdal/text_codec.h"
 #include "gdal/vsi_file_system.h"
+#include "mapdb/findings.h"
 #include "mapdb/map_database_reader.h"
 
 namespace mapdb::gdal {

@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "cpl_vsi.h"
-#include "dump/dump_text.h"
-#include "dump/dump_writer.h"
 #include "gdal/mapdb_gdal.h"
 #include "gdal/vsi_file_system.h"
+#include "mapdb/coordinates.h"
+#include "mapdb/findings.h"
 #include "mapdb/map_database_reader.h"
 #include "mapdb/point_record.h"
 
@@ -126,8 +126,8 @@ class PointLayer final : public OGRLayer, public OGRGetNextFeatureThroughRaw<Poi
       for (std::size_t i = 0; i < n; ++i) {
         PointEntry point;
         decode_coordinate_record(info_.variant, block.data() + i * length, point);
-        const double x = drawing_x(info_.variant, point.a, point.b);
-        const double y = drawing_y(info_.variant, point.a, point.b);
+        const double x = drawing_x(info_.variant, point.latitude_or_x, point.longitude_or_y);
+        const double y = drawing_y(info_.variant, point.latitude_or_x, point.longitude_or_y);
         if (k + i == 1) {
           min_x = max_x = x;
           min_y = max_y = y;
@@ -175,8 +175,8 @@ class PointLayer final : public OGRLayer, public OGRGetNextFeatureThroughRaw<Poi
     PointEntry point;
     while (next_point(point)) {
       if (m_poFilterGeom != nullptr) {
-        const double x = drawing_x(info_.variant, point.a, point.b);
-        const double y = drawing_y(info_.variant, point.a, point.b);
+        const double x = drawing_x(info_.variant, point.latitude_or_x, point.longitude_or_y);
+        const double y = drawing_y(info_.variant, point.latitude_or_x, point.longitude_or_y);
         const OGREnvelope& box = m_sFilterEnvelope;
         if (x < box.MinX || x > box.MaxX || y < box.MinY || y > box.MaxY) continue;
       }
@@ -245,8 +245,9 @@ class PointLayer final : public OGRLayer, public OGRGetNextFeatureThroughRaw<Poi
     feature->SetField(1, static_cast<double>(point.code));
     feature->SetField(2, static_cast<double>(point.first));
     feature->SetField(3, static_cast<double>(point.last));
-    auto* geometry = new OGRPoint(drawing_x(info_.variant, point.a, point.b),
-                                  drawing_y(info_.variant, point.a, point.b));
+    auto* geometry =
+        new OGRPoint(drawing_x(info_.variant, point.latitude_or_x, point.longitude_or_y),
+                     drawing_y(info_.variant, point.latitude_or_x, point.longitude_or_y));
     geometry->assignSpatialReference(definition_->GetGeomFieldDefn(0)->GetSpatialRef());
     feature->SetGeometryDirectly(geometry);
     return feature;

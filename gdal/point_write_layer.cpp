@@ -6,11 +6,11 @@
 #include <cstring>
 
 #include "cpl_string.h"
-#include "dump/dump_writer.h"
 #include "gdal/reference_file.h"
 #include "gdal/text_codec.h"
 #include "gdal/vsi_file_system.h"
 #include "gdal/write_layers.h"
+#include "mapdb/coordinates.h"
 #include "mapdb/database_name.h"
 #include "mapdb/file_real.h"
 #include "mapdb/real_text.h"

@@ -1,9 +1,9 @@
 // The "sheet" layer of a data base read: the polygon of its four corners, with the title.
 
 #include "cpl_string.h"
-#include "dump/dump_writer.h"
 #include "gdal/mapdb_gdal.h"
 #include "gdal/text_codec.h"
+#include "mapdb/coordinates.h"
 
 namespace mapdb::gdal {
 namespace {
