@@ -7,6 +7,7 @@
 #include "geo/point_line.h"
 #include "mapdb/file_real.h"
 #include "points/geographic_line_warnings.h"
+#include "points/message_text.h"
 #include "points/raw_lines.h"
 #include "services/errors/runtime_error.h"
 #include "services/files/channels.h"
