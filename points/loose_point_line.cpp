@@ -104,13 +104,6 @@ bool is_separator(char c) {
   throw Failure{std::move(reason)};
 }
 
-std::string quoted(std::string_view text) {
-  std::string out = "\"";
-  out += printable(text);
-  out += '"';
-  return out;
-}
-
 std::vector<Token> tokenize(std::string_view line) {
   std::vector<Token> tokens;
   std::size_t i = 0;

@@ -58,6 +58,11 @@ std::string printable(std::string_view text) {
   for (std::size_t i = 0; i < text.size();) {
     const auto c = static_cast<unsigned char>(text[i]);
     if (c >= 0x80) {
+      if (text.substr(i, 3) == "\xEF\xBB\xBF") {
+        out += "<byte-order mark>";  // a character without a glyph
+        i += 3;
+        continue;
+      }
       if (const std::size_t n = utf8_length(text, i); n > 0) {
         out.append(text.substr(i, n));
         i += n;
@@ -72,6 +77,13 @@ std::string printable(std::string_view text) {
     }
     ++i;
   }
+  return out;
+}
+
+std::string quoted(std::string_view text) {
+  std::string out(1, '"');
+  out += printable(text);
+  out += '"';
   return out;
 }
 

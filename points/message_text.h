@@ -12,6 +12,8 @@ namespace mapdb {
 // has no glyph by its name in angle brackets (<TAB>, <NUL>, <CR>, <LF>, <Ctrl-Z>, or
 // <byte 9F>); a double quote or backslash as it is.
 std::string printable(std::string_view text);
+// The printable text in double quotes.
+std::string quoted(std::string_view text);
 // The name of a byte without a glyph ("TAB"), or nothing for one that has a glyph.
 std::string byte_name(unsigned char c);
 // A number for a message: up to ten significant digits.

@@ -32,8 +32,8 @@ std::string csv_field(const std::string& text) {
 
 class Report {
  public:
-  Report(PointsFormat format, MapVariant variant, std::ostream& out)
-      : format_(format), variant_(variant), out_(out) {
+  Report(PointsFormat format, MapVariant variant, bool verbose, std::ostream& out)
+      : format_(format), variant_(variant), verbose_(verbose), out_(out) {
     if (format_ == PointsFormat::Csv)
       out_ << "line,status,identifier,first,second,message" << kCsvEnd;
   }
@@ -50,6 +50,11 @@ class Report {
       } else {
         out_ << row << "dropped,,,," << csv_field(item.dropped_reason) << kCsvEnd;
       }
+      if (verbose_) {
+        for (const std::string& note : item.notes) {
+          out_ << row << "note," << id << ',' << a << ',' << b << ',' << csv_field(note) << kCsvEnd;
+        }
+      }
       for (const std::string& warning : item.warnings) {
         out_ << row << "warning," << id << ',' << a << ',' << b << ',' << csv_field(warning)
              << kCsvEnd;
@@ -62,7 +67,13 @@ class Report {
     } else {
       out_ << "line " << line << ": dropped: " << item.dropped_reason << '\n';
     }
-    for (const std::string& warning : item.warnings) out_ << "  warning: " << warning << '\n';
+    // The first warning names the slip; what follows from it is indented below.
+    for (std::size_t i = 0; i < item.warnings.size(); ++i) {
+      out_ << (i == 0 ? "  warning: " : "    ") << item.warnings[i] << '\n';
+    }
+    if (verbose_) {
+      for (const std::string& note : item.notes) out_ << "  note: " << note << '\n';
+    }
   }
 
   void end(const PointCheckSummary& summary, std::ostream& err) {
@@ -92,6 +103,7 @@ class Report {
  private:
   PointsFormat format_;
   MapVariant variant_;
+  bool verbose_;
   std::ostream& out_;
 };
 
@@ -114,7 +126,7 @@ int run_mapdbpoints(const std::vector<std::string>& arguments, FileSystem& file_
     out << "mapdbpoints " << MAPDB_VERSION << '\n';
     return 0;
   }
-  Report report(options.format, options.check.variant, out);
+  Report report(options.format, options.check.variant, options.verbose, out);
   try {
     const PointCheckSummary summary =
         check_point_file(file_system, options.file, options.check,
