@@ -40,6 +40,7 @@ struct Token {
 
 struct Failure {
   std::string reason;
+  bool telling = false;  // the line splits into its fields, and one of them is at fault
 };
 
 bool is_digit(char c) {
@@ -101,7 +102,12 @@ bool is_separator(char c) {
 }
 
 [[noreturn]] void fail(std::string reason) {
-  throw Failure{std::move(reason)};
+  throw Failure{std::move(reason), false};
+}
+
+// A fault of one field, in a line read into its fields.
+[[noreturn]] void fail_field(std::string reason) {
+  throw Failure{std::move(reason), true};
 }
 
 std::vector<Token> tokenize(std::string_view line) {
@@ -211,10 +217,10 @@ const char* unit_name(Unit unit) {
 
 void settle_angle(Angle& angle, std::string_view line) {
   const std::string name = angle.name;
-  if (angle.numbers.empty()) fail("the " + name + " has no number");
+  if (angle.numbers.empty()) fail_field("the " + name + " has no number");
   if (angle.numbers.size() > 3) {
-    fail("the " + name + " has " + std::to_string(angle.numbers.size()) +
-         " numbers: degrees, minutes and seconds are three");
+    fail_field("the " + name + " has " + std::to_string(angle.numbers.size()) +
+               " numbers: degrees, minutes and seconds are three");
   }
   // The units: from the marks, else from the order.
   Unit previous = Unit::None;
@@ -223,24 +229,24 @@ void settle_angle(Angle& angle, std::string_view line) {
     Unit unit = t.unit;
     if (unit == Unit::None) unit = static_cast<Unit>(static_cast<int>(previous) + 1);
     if (unit <= previous || unit > Unit::Seconds || (k == 0 && unit != Unit::Degrees)) {
-      fail("the marks of the " + name + " " +
-           quoted(line.substr(angle.numbers[0]->begin, t.end - angle.numbers[0]->begin)) +
-           " are not degrees, minutes and seconds in this order");
+      fail_field("the marks of the " + name + " " +
+                 quoted(line.substr(angle.numbers[0]->begin, t.end - angle.numbers[0]->begin)) +
+                 " are not degrees, minutes and seconds in this order");
     }
     angle.units[k] = unit;
     previous = unit;
-    if (k > 0 && t.has_sign) fail("the " + name + " " + unit_name(unit) + " carry a sign");
+    if (k > 0 && t.has_sign) fail_field("the " + name + " " + unit_name(unit) + " carry a sign");
     if (k + 1 < angle.numbers.size() && !trimmed_fraction(t).empty()) {
-      fail("the " + name + " " + unit_name(unit) + " " + quoted(t.text(line)) +
-           " have decimals, but more follows them");
+      fail_field("the " + name + " " + unit_name(unit) + " " + quoted(t.text(line)) +
+                 " have decimals, but more follows them");
     }
   }
   const Token& first = *angle.numbers[0];
   // The hemisphere: a letter, or the sign of the degrees.
   if (angle.letter != nullptr) {
     if (first.negative) {
-      fail("the " + name + " has both a minus sign and the hemisphere letter " +
-           std::string(1, angle.letter->hemisphere));
+      fail_field("the " + name + " has both a minus sign and the hemisphere letter " +
+                 std::string(1, angle.letter->hemisphere));
     }
     angle.hemisphere = angle.letter->hemisphere;
   } else if (first.negative) {
@@ -251,8 +257,8 @@ void settle_angle(Angle& angle, std::string_view line) {
     // Decimal degrees without a letter: the sign tells, as in every GIS file.
     angle.hemisphere = angle.latitude ? 'N' : 'E';
   } else {
-    fail(std::string("no hemisphere letter for the ") + name + ": " +
-         (angle.latitude ? "N or S?" : "E or W?"));
+    fail_field(std::string("no hemisphere letter for the ") + name + ": " +
+               (angle.latitude ? "N or S?" : "E or W?"));
   }
   // The value, exactly, in milliseconds of arc.
   std::uint64_t total = 0;
@@ -263,11 +269,13 @@ void settle_angle(Angle& angle, std::string_view line) {
     std::string whole = t.whole;
     while (whole.size() > 1 && whole[0] == '0') whole.erase(0, 1);
     if (whole.size() > most_digits) {
-      fail("the " + name + " " + unit_name(unit) + " " + quoted(t.text(line)) + " are too large");
+      fail_field("the " + name + " " + unit_name(unit) + " " + quoted(t.text(line)) +
+                 " are too large");
     }
     const std::uint64_t value = to_integer(whole);
     if (unit != Unit::Degrees && value >= 60) {
-      fail("the " + name + " " + unit_name(unit) + " " + quoted(t.text(line)) + " are 60 or more");
+      fail_field("the " + name + " " + unit_name(unit) + " " + quoted(t.text(line)) +
+                 " are 60 or more");
     }
     const std::uint64_t scale = unit == Unit::Degrees   ? kDegreeMs
                                 : unit == Unit::Minutes ? kMinuteMs
@@ -296,14 +304,14 @@ void settle_angle(Angle& angle, std::string_view line) {
     const std::uint64_t ten = power_of_ten(fraction.size());
     const std::uint64_t f = to_integer(fraction);
     if (fraction.size() > 7 || (f * scale) % ten != 0) {
-      fail("the " + name + " " + quoted(t.text(line)) + " in decimal " + unit_name(unit) +
-           " needs rounding to fit seconds with three decimals");
+      fail_field("the " + name + " " + quoted(t.text(line)) + " in decimal " + unit_name(unit) +
+                 " needs rounding to fit seconds with three decimals");
     }
     total += f * scale / ten;
   }
   const std::uint64_t most = (angle.latitude ? 90 : 180) * kDegreeMs;
   if (total > most) {
-    fail("the " + name + " is beyond " + (angle.latitude ? "90" : "180") + " degrees");
+    fail_field("the " + name + " is beyond " + (angle.latitude ? "90" : "180") + " degrees");
   }
   angle.total_ms = total;
 }
@@ -645,6 +653,11 @@ LooseReading read_loose_point_line(std::string_view line) {
   std::size_t start = 0;
   while (start < line.size() && (line[start] == ' ' || line[start] == '\t')) ++start;
   const std::string_view text = line.substr(start);
+  if (text.empty() || !is_digit(text[0])) {
+    out.reason = text.empty() ? "the line is empty"
+                              : "the line does not start with an identifier: geomapdb drops it";
+    return out;
+  }
   try {
     const std::vector<Token> tokens = tokenize(text);
     Reading r;
@@ -677,15 +690,16 @@ LooseReading read_loose_point_line(std::string_view line) {
                                 : 1.0);
       const double got = angle->latitude ? stored->latitude : stored->longitude;
       if (got != meant) {
-        fail(std::string("the ") + angle->name + " " + quoted(first.text(text)) +
-             " in decimal degrees would be stored a last digit off from degrees, minutes and "
-             "seconds: write it in them");
+        fail_field(std::string("the ") + angle->name + " " + quoted(first.text(text)) +
+                   " in decimal degrees would be stored a last digit off from degrees, minutes and "
+                   "seconds: write it in them");
       }
     }
     out.slip = find_slip(text, r, out.fixed);
     out.read = true;
   } catch (const Failure& failure) {
     out.reason = failure.reason;
+    out.telling = failure.telling;
   }
   return out;
 }

@@ -14,6 +14,7 @@ namespace mapdb {
 struct LooseReading {
   bool read = false;     // one reading alone is possible, and it fits the fixed columns
   std::string reason;    // why not, when not
+  bool telling = false;  // the reason names the field at fault, in a line read into fields
   std::string fixed;     // the line in the fixed columns (32 characters)
   std::string rounding;  // seconds rounded to three decimals: what moved, and by how much
   // Where the typed line first leaves the fixed columns: what stands there and what to type

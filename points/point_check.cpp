@@ -135,8 +135,9 @@ class PointFileCheck {
   void put_geographic_slip(CheckedItem& item, const RawItem& raw) {
     if (!raw.starts_line || raw.inner_line_ends > 0) return;
     const LooseReading reading = read_loose_point_line(raw_.current_line());
-    if (!reading.read || reading.slip.empty()) return;
-    item.warnings.insert(item.warnings.begin(), reading.slip);
+    const std::string& slip = reading.read ? reading.slip : reading.telling ? reading.reason : "";
+    if (slip.empty()) return;
+    item.warnings.insert(item.warnings.begin(), slip);
   }
 
   void put_planar_slip(CheckedItem& item, const RawItem& raw) {
