@@ -125,10 +125,10 @@ TEST(LoosePointLine, RefusesWhatCannotBeReadOneWayOnly) {
            {"00001 34 75 00 N 118 7 30 W", "60 or more"},
            {"00001 34 52 30 N 118 7 30 W 125.5", "which belongs to which"},
            {"00001 34 52 30 N 118 7 30 N", "both angles carry a latitude letter"},
-           {"POINT LIST", "column 1 holds \"P\", which is neither"},
+           {"POINT LIST", "does not start with an identifier"},
+           {"00001 34 52 30 N 118 7 30 W elevation", "column 29 holds \"e\", which is neither"},
            {"123456789 34 52 30 N 118 7 30 W", "more than five digits"},
            {"00001 -34 52 30 S 118 7 30 W", "both a minus sign and"},
-           {"00001 34 52 30 N 118 7 30 W elevation", "neither a number"},
            {"", "empty"},
        }) {
     SCOPED_TRACE(c.typed);
