@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "dump/dump_text.h"
+#include "mapdb/coordinates.h"
+#include "mapdb/real_text.h"
 
 namespace mapdb {
 namespace {

@@ -15,6 +15,9 @@
 #include "dump/svg_furniture.h"
 #include "dump/svg_labels.h"
 #include "dump/svg_page.h"
+#include "mapdb/coordinates.h"
+#include "mapdb/real_text.h"
+#include "mapdb/title_text.h"
 
 namespace mapdb {
 namespace {
@@ -114,11 +117,12 @@ class SvgWriter final : public DumpWriter {
 
   void point(const PointEntry& point) override {
     if (!point.has_coordinates) return;  // nothing to place
-    Dot dot{page_->x(point.a, point.b),
-            page_->y(point.a, point.b),
+    Dot dot{page_->x(point.latitude_or_x, point.longitude_or_y),
+            page_->y(point.latitude_or_x, point.longitude_or_y),
             colour_of(point.code),
-            !inside(corner_x_, corner_y_, drawing_x(variant_, point.a, point.b),
-                    drawing_y(variant_, point.a, point.b)),
+            !inside(corner_x_, corner_y_,
+                    drawing_x(variant_, point.latitude_or_x, point.longitude_or_y),
+                    drawing_y(variant_, point.latitude_or_x, point.longitude_or_y)),
             {}};
     if (dot.outside) ++outside_;
     if (labelled_) {

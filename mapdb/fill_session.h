@@ -41,7 +41,7 @@ class FillSession {
   // after both. 6 before anything is written when the record number would not stay exact.
   // The records may wait in the files' gathered ranges; when those are full they are written
   // out first, as checkpoint() does.
-  void append_point(double a, double b, float code, float identifier);
+  void append_point(double latitude_or_x, double longitude_or_y, float code, float identifier);
   // Writes out the records gathered since the last write-out, then the index header with the
   // counts of the points now on disk, so that a run killed later leaves a data base whose
   // header counts what is in it. Nothing when no point waits.
@@ -63,9 +63,6 @@ class FillSession {
 
   // Lets a test start the counters near their limit.
   void set_counters(const DatabaseCounters& counters) noexcept { counters_ = counters; }
-  const std::string& title() const noexcept { return title_; }
-  const CornerTable& corners() const noexcept { return corners_; }
-  bool header_written() const noexcept { return header_written_; }
 
  private:
   // Writes out the pending points and settles the counts on disk, also when a write fails.
@@ -83,6 +80,10 @@ class FillSession {
 
   // The identifiers of the points whose records wait to be written out.
   std::vector<float> pending_identifiers_;
+  // How many more points are known to fit into the gathered ranges: asked of the files once
+  // per range, not per point. Every write-out and every new data base leaves more room, never
+  // less, so the figure is at worst too small and then asked again.
+  std::size_t room_ = 0;
   // The counts on disk and the identifier the index record buffer would hold.
   DatabaseCounters stored_;
   std::optional<float> stored_identifier_;

@@ -2,7 +2,8 @@
 
 #include <ostream>
 
-#include "dump/dump_text.h"
+#include "mapdb/coordinates.h"
+#include "mapdb/real_text.h"
 #include "mapdb_version.h"
 #include "points/fix_copy.h"
 #include "points/message_text.h"

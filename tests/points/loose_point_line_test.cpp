@@ -102,11 +102,11 @@ TEST(LoosePointLine, FixedLineStoresWhatTheLooseLineMeant) {
     // the seconds to three decimals where the line had more.
     const bool rounded = !read_loose_point_line(c.typed).rounding.empty();
     if (rounded) {
-      EXPECT_NEAR(entry.a, c.latitude, 0.0005 / 3600);
-      EXPECT_NEAR(entry.b, c.longitude, 0.0005 / 3600);
+      EXPECT_NEAR(entry.latitude_or_x, c.latitude, 0.0005 / 3600);
+      EXPECT_NEAR(entry.longitude_or_y, c.longitude, 0.0005 / 3600);
     } else {
-      EXPECT_EQ(entry.a, c.latitude);
-      EXPECT_EQ(entry.b, c.longitude);
+      EXPECT_EQ(entry.latitude_or_x, c.latitude);
+      EXPECT_EQ(entry.longitude_or_y, c.longitude);
     }
   }
   EXPECT_FALSE(reader.next_point(entry));
