@@ -50,7 +50,12 @@ struct CheckedItem {
   double a = 0.0;
   double b = 0.0;
   std::string dropped_reason;  // when dropped
+  // The first names the slip where one can be told, and what to type instead; the others
+  // are what the builder will make of it.
   std::vector<std::string> warnings;
+  // What the builder does that changes nothing here (blanks before a line that is read
+  // right all the same); not warnings.
+  std::vector<std::string> notes;
 };
 
 struct PointCheckSummary {
