@@ -43,7 +43,16 @@ class VsiFileSystem final : public FileSystem {
   std::size_t read(int fd, void* buffer, std::size_t n) override {
     VSILFILE* file = handle(fd);
     const std::size_t got = VSIFReadL(buffer, 1, n, file);
-    if (got < n && !VSIFEofL(file)) throw OsError{EIO};
+    // A short read is the end of the file, or a failure short of it. Not every virtual file
+    // sets its end flag (a zip member does not), so where the reading stopped tells.
+    if (got < n && !VSIFEofL(file)) {
+      VSIStatBufL stat;
+      const std::string name = name_of(fd);
+      if (VSIStatL(name.c_str(), &stat) != 0 ||
+          VSIFTellL(file) < static_cast<vsi_l_offset>(stat.st_size)) {
+        throw OsError{EIO};
+      }
+    }
     return got;
   }
 

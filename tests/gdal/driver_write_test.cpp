@@ -7,6 +7,8 @@
 #include <functional>
 #include <tuple>
 
+#include "cpl_vsi.h"
+#include "gdal_utils.h"
 #include "ogr_spatialref.h"
 #include "tests/gdal/gdal_fixture.h"
 
@@ -378,6 +380,57 @@ TEST_F(DriverWrite, AnExistingDataBaseIsWrittenAnewOnlyInUpdateMode) {
   struct stat info {};
   ASSERT_EQ(stat(path("XY.NDX").c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0600u);
+}
+
+// Every file goes through GDAL's virtual files: a copy into /vsimem/ is the builder's data
+// base byte for byte, and a data base read from inside a zip gives its points.
+TEST_F(DriverWrite, RoundTripsThroughMemoryAndAZip) {
+  make_geographic();
+  make_planar();
+  const auto virtual_bytes = [](const std::string& name) {
+    std::string bytes;
+    if (VSILFILE* file = VSIFOpenL(name.c_str(), "rb")) {
+      char buffer[4096];
+      std::size_t n = 0;
+      while ((n = VSIFReadL(buffer, 1, sizeof buffer, file)) > 0) bytes.append(buffer, n);
+      VSIFCloseL(file);
+    }
+    return bytes;
+  };
+  const std::string zip = "/vsizip/" + path("both.zip");
+  for (const std::string stem : {"GEO", "XY"}) {
+    SCOPED_TRACE(stem);
+    DatasetPtr source = open_vector(path(stem + ".NDX"));
+    ASSERT_NE(source, nullptr);
+    const char* const arguments[] = {"-f", "MapDB", nullptr};
+    GDALVectorTranslateOptions* options =
+        GDALVectorTranslateOptionsNew(const_cast<char**>(arguments), nullptr);
+    GDALDatasetH handle = source.get();
+    const std::string copy = "/vsimem/" + stem + ".NDX";
+    GDALClose(GDALVectorTranslate(copy.c_str(), nullptr, 1, &handle, options, nullptr));
+    GDALVectorTranslateOptionsFree(options);
+    for (const char* extension : {".NDX", ".LSF"}) {
+      const std::string bytes = virtual_bytes("/vsimem/" + stem + extension);
+      EXPECT_EQ(bytes, dir.read(stem + extension)) << extension;
+      VSIUnlink(("/vsimem/" + stem + extension).c_str());
+      VSILFILE* member = VSIFOpenL((zip + "/" + stem + extension).c_str(), "wb");
+      ASSERT_NE(member, nullptr);
+      VSIFWriteL(bytes.data(), 1, bytes.size(), member);
+      VSIFCloseL(member);
+    }
+  }
+  for (const std::string stem : {"GEO", "XY"}) {
+    DatasetPtr zipped = open_vector(zip + "/" + stem + ".NDX");
+    ASSERT_NE(zipped, nullptr) << stem;
+    DatasetPtr plain = open_vector(path(stem + ".NDX"));
+    OGRLayer* points = zipped->GetLayer(0);
+    EXPECT_EQ(points->GetFeatureCount(TRUE), 3);
+    FeaturePtr last = own(points->GetFeature(3));
+    ASSERT_NE(last, nullptr);
+    FeaturePtr expected = own(plain->GetLayer(0)->GetFeature(3));
+    EXPECT_TRUE(last->GetGeometryRef()->Equals(expected->GetGeometryRef()));
+    EXPECT_EQ(last->GetFieldAsDouble("identifier"), expected->GetFieldAsDouble("identifier"));
+  }
 }
 
 }  // namespace
