@@ -23,13 +23,13 @@ FillSession::FillSession(Services& services, MapVariant variant)
 FillSession::FillSession(Channels& channels, FileSystem& files, MapVariant variant)
     : database_(channels, files, variant), title_(title_length(variant), ' ') {}
 
-void FillSession::open(const DatabaseName& names) {
+void FillSession::open(const DatabaseName& names, const std::string& locked_index) {
   if (database_.is_open()) finish();
   header_written_ = false;
   pending_identifiers_.clear();
   stored_identifier_.reset();
   header_identifier_.reset();
-  database_.open(names.index_file, names.coordinate_file);
+  database_.open(names.index_file, names.coordinate_file, locked_index);
 }
 
 void FillSession::start(const std::string& title, const CornerTable& corners) {

@@ -31,9 +31,10 @@ class FillSession {
   FillSession(Channels& channels, FileSystem& files, MapVariant variant);
 
   MapVariant variant() const noexcept { return database_.variant(); }
-  // Opens a data base for a new name. One still open from an earlier pass is finished first
-  // (its final header, its files closed), so it keeps every point written to it.
-  void open(const DatabaseName& names);
+  // Opens a data base for a new name, locked for this writer (70 when another holds it; see
+  // MapDatabase::open for `locked_index`). One still open from an earlier pass is finished
+  // first (its final header, its files closed), so it keeps every point written to it.
+  void open(const DatabaseName& names, const std::string& locked_index = {});
   // Sets the counters to their start values and writes the first header of the data base
   // opened last.
   void start(const std::string& title, const CornerTable& corners);

@@ -55,7 +55,12 @@ class MapDatabase {
   MapVariant variant() const noexcept { return variant_; }
   bool is_open() const noexcept;
 
-  void open(const std::string& index_name, const std::string& coordinate_name);
+  // Opens both files for one writer: the index file, its writer's lock (70 when another
+  // writer holds it), then the coordinate file. A writer that fills new files to put in place
+  // of a data base names that data base's index file as `locked_index`: it is locked instead,
+  // when it exists.
+  void open(const std::string& index_name, const std::string& coordinate_name,
+            const std::string& locked_index = {});
   // Index record 1, then coordinate records 1 to 5. The title must have the title length.
   void write_header(const DatabaseCounters& counters, const std::string& title,
                     const CornerTable& corners);
@@ -64,7 +69,7 @@ class MapDatabase {
                           float zero);
   // Geographic: a, b as 8-byte reals; planar: as 4-byte reals (the caller passes floats).
   void write_coordinate_record(float record, double a, double b);
-  // Closes channels 2 and 3, flushing them to stable storage.
+  // Closes channels 2 and 3, flushing them to stable storage, then gives up the lock.
   void close();
 
   // Writes out what both files have gathered, the index file first (the header's order).
@@ -84,7 +89,7 @@ class MapDatabase {
   void rewrite_index_header(const DatabaseCounters& counters, std::optional<float> identifier);
   // The title and corner records, written through the file itself.
   void rewrite_title_and_corners(const std::string& title, const CornerTable& corners);
-  // Closes both files without raising; their channels too.
+  // Closes both files without raising; their channels too; then gives up the lock.
   void close_quietly() noexcept;
 
  private:
@@ -101,6 +106,8 @@ class MapDatabase {
   // The files of the open data base, kept beyond their channels for the last header.
   std::shared_ptr<File> index_file_;
   std::shared_ptr<File> coordinate_file_;
+  // The writer's lock, held until both files are closed.
+  std::shared_ptr<File> writer_lock_;
 };
 
 }  // namespace mapdb

@@ -106,4 +106,9 @@ bool FaultFileSystem::directory_exists(const std::string& name) {
   return posix_file_system().directory_exists(name);
 }
 
+void FaultFileSystem::lock(int fd) {
+  if (const int code = take_fault(FsCall::Lock, std::nullopt)) throw OsError{code};
+  posix_file_system().lock(fd);
+}
+
 }  // namespace mapdb::testing

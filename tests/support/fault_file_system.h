@@ -14,7 +14,7 @@
 
 namespace mapdb::testing {
 
-enum class FsCall { Open, Read, WriteAt, Sync, Close };
+enum class FsCall { Open, Read, WriteAt, Sync, Close, Lock };
 
 class FaultFileSystem : public FileSystem {
  public:
@@ -48,6 +48,7 @@ class FaultFileSystem : public FileSystem {
   void close(int fd) override;
   bool is_directory(int fd) override;
   bool directory_exists(const std::string& name) override;
+  void lock(int fd) override;
 
  private:
   struct Fault {
@@ -61,7 +62,7 @@ class FaultFileSystem : public FileSystem {
   int take_fault(FsCall call, std::optional<OpenMode> mode, std::size_t* stored = nullptr);
 
   std::vector<Fault> faults_;
-  int counts_[5] = {};
+  int counts_[6] = {};
   std::vector<Write> writes_;
   int open_count_ = 0;
 };
