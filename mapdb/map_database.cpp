@@ -164,6 +164,12 @@ void MapDatabase::close() {
   writer_lock_.reset();
 }
 
+void MapDatabase::sync_file(int channel) {
+  const std::shared_ptr<File>& file = channel == kIndexChannel ? index_file_ : coordinate_file_;
+  if (!file) raise_runtime_error(err::kIllegalFunctionCall);
+  file->sync();
+}
+
 void MapDatabase::write_out() {
   file(kIndexChannel).flush();
   file(kCoordinateChannel).flush();

@@ -71,6 +71,9 @@ class MapDatabase {
   void write_coordinate_record(float record, double a, double b);
   // Closes channels 2 and 3, flushing them to stable storage, then gives up the lock.
   void close();
+  // Brings what the file on that channel holds to stable storage, so that what is written
+  // next reaches the disk after it.
+  void sync_file(int channel);
 
   // Writes out what both files have gathered, the index file first (the header's order).
   void write_out();

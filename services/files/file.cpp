@@ -188,6 +188,16 @@ void File::raise_for_write(int os_error, std::uint64_t unstored) {
   raise_for(FileOperation::Write, os_error, name_, file_system_);
 }
 
+void File::sync() {
+  if (fd_ < 0) raise_runtime_error(err::kBadFileNameOrNumber);
+  flush();
+  try {
+    file_system_.sync(fd_);
+  } catch (const OsError& error) {
+    raise_for(FileOperation::Close, error.code, name_, file_system_);
+  }
+}
+
 void File::lock() {
   if (fd_ < 0) raise_runtime_error(err::kBadFileNameOrNumber);
   try {
