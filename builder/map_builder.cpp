@@ -7,7 +7,6 @@
 #include "builder/naming.h"
 #include "mapdb/file_real.h"
 #include "services/errors/runtime_error.h"
-#include "services/errors/stop_signals.h"
 #include "services/input/text_input.h"
 #include "services/input/text_services.h"
 #include "services/services.h"
@@ -87,7 +86,7 @@ void MapBuilder::convert_point_file() {
   TextInput& input = text_input_on(services_.channels, kPointFileChannel);
   PointReading point;
   while (input.at_end() >= 0) {
-    poll_stop();  // a stop signal, or a break typed at the keyboard
+    services_.console.poll_stop();  // a stop signal, or a break typed at the keyboard
     if (!read_point(input, point)) continue;
     fill_.append_point(point.a, point.b, code, point.identifier);
   }

@@ -7,8 +7,11 @@
 #include "dump/dump_options.h"
 #include "dump/dump_text.h"
 #include "dump/dump_writer.h"
+#include "mapdb/coordinates.h"
 #include "mapdb/database_name.h"
+#include "mapdb/findings.h"
 #include "mapdb/map_database_reader.h"
+#include "mapdb/real_text.h"
 #include "services/errors/runtime_error.h"
 
 namespace mapdb {

@@ -11,6 +11,8 @@
 #include "dump/dump_writer.h"
 #include "dump/svg_furniture.h"
 #include "dump/svg_page.h"
+#include "mapdb/real_text.h"
+#include "mapdb/title_text.h"
 
 namespace mapdb {
 namespace {

@@ -7,10 +7,10 @@
 #include <string>
 
 #include "cpl_vsi.h"
-#include "dump/dump_text.h"
-#include "dump/dump_writer.h"
 #include "gdal/mapdb_gdal.h"
 #include "gdal/text_codec.h"
+#include "mapdb/coordinates.h"
+#include "mapdb/findings.h"
 #include "mapdb/map_database_reader.h"
 #include "mapdb/point_record.h"
 #include "services/files/file_system.h"

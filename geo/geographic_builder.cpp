@@ -19,18 +19,6 @@ const EntryForm kCornerForm{ItemKind::Real8, ItemKind::Real8, ItemKind::Real8, I
 
 }  // namespace
 
-std::string to_upper_ascii(std::string_view text) {
-  return upper_text(text);
-}
-
-int check_identifier_digits(std::string_view text) {
-  if (text.empty()) return 1;
-  for (unsigned char c : text) {
-    if (c < '0' || c > '9') return 1;
-  }
-  return 0;
-}
-
 GeographicBuilder::GeographicBuilder(Services& services)
     : MapBuilder(services, MapVariant::Geographic) {}
 

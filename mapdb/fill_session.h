@@ -72,7 +72,6 @@ class FillSession {
   void set_counters(const DatabaseCounters& counters) noexcept { counters_ = counters; }
   const std::string& title() const noexcept { return title_; }
   const CornerTable& corners() const noexcept { return corners_; }
-  bool header_written() const noexcept { return header_written_; }
 
  private:
   // Writes out the pending points and settles the counts on disk, also when a write fails.

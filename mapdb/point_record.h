@@ -30,6 +30,9 @@ std::uint64_t coordinate_record_offset(MapVariant variant, std::uint64_t k) noex
 
 // The five fields of an index record (kIndexRecordLength bytes).
 void decode_index_record(const std::uint8_t* bytes, PointEntry& point) noexcept;
+// A coordinate record of the variant into `bytes`: latitude and longitude as 8-byte reals,
+// or X and Y as 4-byte ones. Raises 6 before anything is stored when a value is beyond them.
+void encode_coordinate_record(MapVariant variant, double first, double second, std::uint8_t* bytes);
 // The coordinate pair of a record of the variant; marks the point as having coordinates.
 void decode_coordinate_record(MapVariant variant, const std::uint8_t* bytes,
                               PointEntry& point) noexcept;
