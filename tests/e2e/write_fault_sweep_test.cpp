@@ -288,19 +288,28 @@ TEST_P(OverAnOlderDataBase, AFailedWriteNeverMixesOldAndNew) {
   ASSERT_EQ(clean.exit_code, 0) << clean.output;
   ASSERT_TRUE(check_passes(clean_dir));
   ASSERT_EQ(counted(clean), static_cast<float>(kPoints));
-  const int writes = no_faults.calls(FsCall::WriteAt);
 
-  for (const int code : {EIO, ENOSPC}) {
-    for (int n = 1; n <= writes; ++n) {
-      SCOPED_TRACE("errno " + std::to_string(code) + " at write " + std::to_string(n));
+  struct Fault {
+    FsCall call;
+    int code;
+    int exit_code;
+    int first_header_calls;  // the calls of that kind the first header makes
+  };
+  const Fault faults[] = {{FsCall::WriteAt, EIO, 57, kFirstHeaderWrites},
+                          {FsCall::WriteAt, ENOSPC, 61, kFirstHeaderWrites},
+                          {FsCall::Sync, EIO, 57, 2}};
+  for (const Fault& fault : faults) {
+    for (int n = 1; n <= no_faults.calls(fault.call); ++n) {
+      SCOPED_TRACE("errno " + std::to_string(fault.code) + " at call " + std::to_string(n) +
+                   (fault.call == FsCall::Sync ? " of sync" : " of write"));
       TempDir dir;
       FaultFileSystem files;
-      files.fail(FsCall::WriteAt, code, n);
+      files.fail(fault.call, fault.code, n);
       const Outcome outcome = run_in(dir, variant, files, {}, &older_);
-      EXPECT_EQ(outcome.exit_code, code == EIO ? 57 : 61);
+      EXPECT_EQ(outcome.exit_code, fault.exit_code);
       EXPECT_EQ(files.open_descriptors(), 0);
       // Within the first header not even an empty data base is there yet.
-      if (n <= kFirstHeaderWrites) {
+      if (n <= fault.first_header_calls) {
         EXPECT_FALSE(check_passes(dir));
       }
       expect_new_or_refused(variant, dir, outcome, clean);
