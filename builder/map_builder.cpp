@@ -1,6 +1,5 @@
 #include "builder/map_builder.h"
 
-#include <algorithm>
 #include <cmath>
 #include <optional>
 
@@ -44,10 +43,7 @@ bool MapBuilder::open_named_database() {
 }
 
 std::string MapBuilder::ask_title() {
-  const std::string reply = services_.console.prompted_text("ENTER TITLE OF MAP: ");
-  std::string title(title_length(fill_.variant()), ' ');
-  std::copy_n(reply.begin(), std::min(reply.size(), title.size()), title.begin());
-  return title;
+  return services_.console.prompted_text("ENTER TITLE OF MAP: ");
 }
 
 void MapBuilder::run() {
@@ -88,7 +84,7 @@ void MapBuilder::convert_point_file() {
   while (input.at_end() >= 0) {
     services_.console.poll_stop();  // a stop signal, or a break typed at the keyboard
     if (!read_point(input, point)) continue;
-    fill_.append_point(point.a, point.b, code, point.identifier);
+    fill_.append_point(point.latitude_or_x, point.longitude_or_y, code, point.identifier);
   }
   fill_.checkpoint();
   services_.channels.close_channels({kPointFileChannel});

@@ -108,8 +108,9 @@ PictureContents survey(FileSystem& file_system, const DatabaseName& files,
   PointEntry point;
   while (reader.next_point(point)) {
     if (point.has_coordinates) {
-      contents.add_point(drawing_x(*variant, point.a, point.b),
-                         drawing_y(*variant, point.a, point.b), point.code);
+      contents.add_point(drawing_x(*variant, point.latitude_or_x, point.longitude_or_y),
+                         drawing_y(*variant, point.latitude_or_x, point.longitude_or_y),
+                         point.code);
     }
   }
   return contents;

@@ -16,9 +16,9 @@ void append_point_row(std::string& out, const PointEntry& point, MapVariant vari
   append_real(out, point.last);
   out += separator;
   if (point.has_coordinates) {
-    append_coordinate(out, variant, point.a);
+    append_coordinate(out, variant, point.latitude_or_x);
     out += separator;
-    append_coordinate(out, variant, point.b);
+    append_coordinate(out, variant, point.longitude_or_y);
   } else {
     out += missing;
   }

@@ -181,8 +181,9 @@ class PointLayer final : public OGRLayer {
     feature->SetField(1, static_cast<double>(point.code));
     feature->SetField(2, static_cast<double>(point.first));
     feature->SetField(3, static_cast<double>(point.last));
-    auto* geometry = new OGRPoint(drawing_x(info_.variant, point.a, point.b),
-                                  drawing_y(info_.variant, point.a, point.b));
+    auto* geometry =
+        new OGRPoint(drawing_x(info_.variant, point.latitude_or_x, point.longitude_or_y),
+                     drawing_y(info_.variant, point.latitude_or_x, point.longitude_or_y));
     geometry->assignSpatialReference(definition_->GetGeomFieldDefn(0)->GetSpatialRef());
     feature->SetGeometryDirectly(geometry);
     return feature;

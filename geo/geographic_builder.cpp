@@ -96,8 +96,8 @@ bool GeographicBuilder::read_point(TextInput& input, PointReading& point) {
       convert_point_line(std::get<std::string>(line_[0]));
   if (!converted) return false;
   point.identifier = converted->identifier;
-  point.a = converted->latitude;
-  point.b = converted->longitude;
+  point.latitude_or_x = converted->latitude;
+  point.longitude_or_y = converted->longitude;
   return true;
 }
 

@@ -24,12 +24,12 @@ void append_coordinate(std::string& out, MapVariant variant, double coordinate) 
   }
 }
 
-double drawing_x(MapVariant variant, double first, double second) noexcept {
-  return variant == MapVariant::Geographic ? second : first;
+double drawing_x(MapVariant variant, double latitude_or_x, double longitude_or_y) noexcept {
+  return variant == MapVariant::Geographic ? longitude_or_y : latitude_or_x;
 }
 
-double drawing_y(MapVariant variant, double first, double second) noexcept {
-  return variant == MapVariant::Geographic ? first : second;
+double drawing_y(MapVariant variant, double latitude_or_x, double longitude_or_y) noexcept {
+  return variant == MapVariant::Geographic ? latitude_or_x : longitude_or_y;
 }
 
 }  // namespace mapdb

@@ -18,9 +18,8 @@ const char* second_coordinate_name(MapVariant variant) noexcept;  // longitude, 
 // shortest digits that read back as the same value.
 void append_coordinate(std::string& out, MapVariant variant, double coordinate);
 
-// The plane a variant is drawn in: longitude and latitude, or X and Y. `first` and `second`
-// are a stored pair: latitude and longitude, or X and Y.
-double drawing_x(MapVariant variant, double first, double second) noexcept;
-double drawing_y(MapVariant variant, double first, double second) noexcept;
+// The plane a variant is drawn in: longitude and latitude, or X and Y, of a stored pair.
+double drawing_x(MapVariant variant, double latitude_or_x, double longitude_or_y) noexcept;
+double drawing_y(MapVariant variant, double latitude_or_x, double longitude_or_y) noexcept;
 
 }  // namespace mapdb

@@ -29,7 +29,7 @@ void decode_title_and_corners(MapVariant variant, const std::uint8_t* records, s
   for (std::size_t row = 0; row < corners.size(); ++row) {
     PointEntry corner;
     decode_coordinate_record(variant, records + (row + 1) * length, corner);
-    corners[row] = {corner.a, corner.b};
+    corners[row] = {corner.latitude_or_x, corner.longitude_or_y};
   }
 }
 

@@ -84,12 +84,13 @@ RecordFile& MapDatabase::file(int channel) const {
   return static_cast<RecordFile&>(open);
 }
 
-void MapDatabase::place_pair(RecordFile& file, double a, double b) const {
-  place_pair(file.buffer(), a, b);
+void MapDatabase::place_pair(RecordFile& file, double latitude_or_x, double longitude_or_y) const {
+  place_pair(file.buffer(), latitude_or_x, longitude_or_y);
 }
 
-void MapDatabase::place_pair(std::uint8_t* record, double a, double b) const {
-  encode_coordinate_record(variant_, a, b, record);
+void MapDatabase::place_pair(std::uint8_t* record, double latitude_or_x,
+                             double longitude_or_y) const {
+  encode_coordinate_record(variant_, latitude_or_x, longitude_or_y, record);
 }
 
 void MapDatabase::write_header(const DatabaseCounters& counters, const std::string& title,
@@ -129,11 +130,12 @@ void MapDatabase::write_index_record(float ordinal, float first, float last, flo
   index.write_record(n);
 }
 
-void MapDatabase::write_coordinate_record(float record, double a, double b) {
+void MapDatabase::write_coordinate_record(float record, double latitude_or_x,
+                                          double longitude_or_y) {
   file(kIndexChannel);  // the data base is open as a whole or not at all
   RecordFile& coordinates = file(kCoordinateChannel);
   // Fails (6) before the buffer changes, and before the record number is looked at.
-  place_pair(coordinates, a, b);
+  place_pair(coordinates, latitude_or_x, longitude_or_y);
   coordinates.write_record(record_number(record));
 }
 

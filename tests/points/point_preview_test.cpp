@@ -150,8 +150,8 @@ TEST(PointPreview, EqualsTheBuiltDatabase) {
     for (const CheckedItem* point : points) {
       ASSERT_TRUE(reader.next_point(entry));
       EXPECT_EQ(entry.identifier, point->identifier) << "line " << point->line;
-      EXPECT_EQ(entry.a, point->a) << "line " << point->line;
-      EXPECT_EQ(entry.b, point->b) << "line " << point->line;
+      EXPECT_EQ(entry.latitude_or_x, point->a) << "line " << point->line;
+      EXPECT_EQ(entry.longitude_or_y, point->b) << "line " << point->line;
     }
     EXPECT_FALSE(reader.next_point(entry));
   }
