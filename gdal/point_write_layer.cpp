@@ -246,7 +246,8 @@ bool PointWriteLayer::open_files() {
   }
   try {
     fill_ = std::make_unique<FillSession>(channels_, files, variant_);
-    fill_->open(DatabaseName{paths_.index, partial_.index, partial_.coordinates});
+    // The data base the files are to replace is locked, as a builder writing it locks it.
+    fill_->open(DatabaseName{paths_.index, partial_.index, partial_.coordinates}, paths_.index);
     fill_->start(std::string(title_length(variant_), ' '), CornerTable{});
   } catch (const RuntimeError& e) {
     refuse(e.what());

@@ -10,6 +10,7 @@
 #include "cpl_vsi.h"
 #include "gdal_utils.h"
 #include "ogr_spatialref.h"
+#include "services/files/file_system.h"
 #include "tests/gdal/gdal_fixture.h"
 
 namespace mapdb::testing {
@@ -431,6 +432,31 @@ TEST_F(DriverWrite, RoundTripsThroughMemoryAndAZip) {
     EXPECT_TRUE(last->GetGeometryRef()->Equals(expected->GetGeometryRef()));
     EXPECT_EQ(last->GetFieldAsDouble("identifier"), expected->GetFieldAsDouble("identifier"));
   }
+}
+
+// One writer at a time: a data base that another writer holds (a builder writing it) is not
+// replaced, and the refused write leaves no file of its own behind.
+TEST_F(DriverWrite, ADataBaseAnotherWriterHoldsIsNotReplaced) {
+  make_planar();
+  const std::string original = dir.read("XY.NDX");
+  FileSystem& files = posix_file_system();
+  const int held = files.open(path("XY.NDX"), OpenMode::ReadOnly);
+  files.lock(held);
+  {
+    GdalErrors errors;
+    DatasetPtr update = open_vector(path("XY.NDX"), {}, true);
+    ASSERT_NE(update, nullptr);
+    ASSERT_EQ(update->DeleteLayer(0), OGRERR_NONE);
+    OGRLayer* layer = point_layer(*update, "points", nullptr, {"TITLE=NEW"});
+    ASSERT_NE(layer, nullptr);
+    EXPECT_NE(add_point(*layer, 1, 2), OGRERR_NONE);
+    ASSERT_FALSE(errors.failures.empty());
+    EXPECT_NE(errors.failures[0].find("Permission denied"), std::string::npos)
+        << errors.failures[0];
+  }
+  files.close(held);
+  EXPECT_EQ(dir.read("XY.NDX"), original);
+  EXPECT_EQ(files_of("XY"), (std::vector<std::string>{"XY.LSF", "XY.NDX"}));
 }
 
 }  // namespace
