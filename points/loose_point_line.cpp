@@ -253,7 +253,7 @@ void settle_angle(Angle& angle, std::string_view line) {
     }
     angle.units[k] = unit;
     previous = unit;
-    if (k > 0 && t.has_sign) fail_field("the " + name + " " + unit_name(unit) + " carry a sign");
+    if (k > 0 && t.has_sign) fail("the " + name + " " + unit_name(unit) + " carry a sign");
     if (k + 1 < angle.numbers.size() && !trimmed_fraction(t).empty()) {
       fail_field("the " + name + " " + unit_name(unit) + " " + quoted(t.text(line)) +
                  " have decimals, but more follows them");
