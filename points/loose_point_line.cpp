@@ -112,9 +112,27 @@ bool is_separator(char c) {
 
 std::vector<Token> tokenize(std::string_view line) {
   std::vector<Token> tokens;
+  // Commas between digits are decimal commas where no decimal point is used and blanks or TABs
+  // separate the fields; otherwise they separate the fields, as in a CSV file.
+  const bool decimal_commas = line.find('.') == std::string_view::npos &&
+                              line.find_first_of(" \t") != std::string_view::npos;
   std::size_t i = 0;
   while (i < line.size()) {
     const char c = line[i];
+    if (c == ',' && decimal_commas && i > 0 && i + 1 < line.size() && is_digit(line[i - 1]) &&
+        is_digit(line[i + 1])) {
+      // Digits on both sides: a decimal comma, as many a spreadsheet writes seconds.
+      std::size_t from = i;
+      while (from > 0 && is_digit(line[from - 1])) --from;
+      std::size_t to = i + 1;
+      while (to < line.size() && is_digit(line[to])) ++to;
+      std::string written(line.substr(from, to - from));
+      written[i - from] = '.';
+      throw Failure{quoted(line.substr(from, to - from)) +
+                        " looks like a decimal comma: a comma ends the point line, write " +
+                        written,
+                    true};
+    }
     if (is_separator(c)) {
       ++i;
       continue;
@@ -235,7 +253,7 @@ void settle_angle(Angle& angle, std::string_view line) {
     }
     angle.units[k] = unit;
     previous = unit;
-    if (k > 0 && t.has_sign) fail_field("the " + name + " " + unit_name(unit) + " carry a sign");
+    if (k > 0 && t.has_sign) fail("the " + name + " " + unit_name(unit) + " carry a sign");
     if (k + 1 < angle.numbers.size() && !trimmed_fraction(t).empty()) {
       fail_field("the " + name + " " + unit_name(unit) + " " + quoted(t.text(line)) +
                  " have decimals, but more follows them");
@@ -257,8 +275,8 @@ void settle_angle(Angle& angle, std::string_view line) {
     // Decimal degrees without a letter: the sign tells, as in every GIS file.
     angle.hemisphere = angle.latitude ? 'N' : 'E';
   } else {
-    fail_field(std::string("no hemisphere letter for the ") + name + ": " +
-               (angle.latitude ? "N or S?" : "E or W?"));
+    fail_field(std::string("no hemisphere letter for the ") + name + ": write " +
+               (angle.latitude ? "N or S in column 18" : "E or W in column 32"));
   }
   // The value, exactly, in milliseconds of arc.
   std::uint64_t total = 0;
@@ -361,7 +379,14 @@ void read_tokens(const std::vector<Token>& tokens, std::string_view line, Readin
   std::vector<const Token*> rest;
   if (id.whole.size() > 5) {
     if (id.whole.size() > 7) {
-      fail("the identifier " + quoted(id.text(line)) + " has more than five digits");
+      fail_field("the identifier " + quoted(id.text(line)) + " has more than five digits");
+    }
+    if (id.whole.size() == 6) {
+      // 5 and 1, or 4 and 2: the identifier and the degrees cannot be told apart.
+      fail_field("the identifier and the latitude degrees run together in " +
+                 quoted(id.text(line)) +
+                 ": write the identifier in columns 1-5 and the degrees "
+                 "in columns 6-7");
     }
     Token& split_degrees = r.split_degrees;
     split_degrees.begin = id.begin + 5;

@@ -65,8 +65,8 @@ const std::vector<LooseCase>& loose_cases() {
        -118.125, "a blank at column 6"},
       {"00012 118 7 30 W 34 52 30 N", "0001234 52 30.000N118 07 30.000W", 34.875, -118.125,
        "the longitude stands before the latitude"},
-      {"\t000134 37 30.000 N 8 7 30.000 E", "0001304 37 30.000N008 07 30.000E", 4.625, 8.125,
-       "latitude degrees \"4\" have 1 digit: write \"04\" (columns 6-7)"},
+      {"\t0001304 37 30.000N8 07 30.000E", "0001304 37 30.000N008 07 30.000E", 4.625, 8.125,
+       "longitude degrees \"8\" have 1 digit: write \"008\" (columns 19-21)"},
       {"00014 -34 52 30 -118 7 30", "0001434 52 30.000S118 07 30.000W", -34.875, -118.125,
        "has a minus sign"},
   };
@@ -118,7 +118,8 @@ TEST(LoosePointLine, RefusesWhatCannotBeReadOneWayOnly) {
     const char* reason;
   };
   for (const Refused& c : std::vector<Refused>{
-           {"00001 34 52 30 118 7 30", "no hemisphere letter for the latitude"},
+           {"00001 34 52 30 118 7 30",
+            "no hemisphere letter for the latitude: write N or S in column 18"},
            {"00001 34 52 118 7 30 W", "which are the latitude's"},
            {"00001 34.8751234567 -118.125", "needs rounding"},
            {"00001 95 00 00 N 118 7 30 W", "beyond 90"},
@@ -130,6 +131,10 @@ TEST(LoosePointLine, RefusesWhatCannotBeReadOneWayOnly) {
            {"123456789 34 52 30 N 118 7 30 W", "more than five digits"},
            {"00001 -34 52 30 S 118 7 30 W", "both a minus sign and"},
            {"", "empty"},
+           {"000134 52 30.000N118 07 30.000W", "run together in \"000134\""},
+           {"00001 34 52 30,5 N 118 7 30 W",
+            "\"30,5\" looks like a decimal comma: a comma ends "
+            "the point line, write 30.5"},
        }) {
     SCOPED_TRACE(c.typed);
     const LooseReading reading = read_loose_point_line(c.typed);
