@@ -44,7 +44,11 @@ class TextInput::NumericItem {
 
   // Reads the rest of the item past the number; where it stopped.
   Stop finish() {
-    while (!ends_item()) c_ = input_.next_byte();
+    if (!ends_item()) {
+      bool other = false;
+      input_.skip_item_bytes(true, other);
+      c_ = input_.next_byte();
+    }
     if (c_ < 0) return Stop::End;
     if (c_ == ',') return Stop::Comma;
     if (c_ == '\r') return Stop::Return;
@@ -89,6 +93,28 @@ int TextInput::next_byte() {
 
 void TextInput::push_back(int byte) noexcept {
   pushed_ = byte;
+}
+
+void TextInput::skip_item_bytes(bool numeric, bool& other) {
+  if (pushed_ >= 0) return;
+  for (;;) {
+    if (at_end_) return;
+    if (reader_.available() == 0 && !reader_.fill()) return;
+    const char* const from = reader_.data();
+    const char* const end = from + reader_.available();
+    const char* p = from;
+    while (p < end) {
+      const char c = *p;
+      if (c == ',' || c == '\r' || c == '\n' || c == kCtrlZ ||
+          (numeric && (c == ' ' || c == '\t'))) {
+        break;
+      }
+      if (c != ' ' && c != 0) other = true;
+      ++p;
+    }
+    reader_.advance(static_cast<std::size_t>(p - from));
+    if (p < end) return;
+  }
 }
 
 int TextInput::first_item_byte(bool numeric) {
@@ -230,8 +256,10 @@ TextInput::Stop TextInput::collect_plain_text(std::size_t limit, bool& more) {
       }
       scratch_.append(from, static_cast<std::size_t>(to - from));
       reader_.advance(static_cast<std::size_t>(to - from));
-    } else if (c != ' ') {
-      more = true;
+    } else {
+      // Past what is kept: only whether something other than blanks follows matters.
+      if (c != ' ') more = true;
+      skip_item_bytes(false, more);
     }
   }
 }

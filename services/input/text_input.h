@@ -63,6 +63,10 @@ class TextInput : public Channel {
   // One byte of the file, or -1 at its physical end or at a Ctrl-Z (the end flag is set).
   int next_byte();
   void push_back(int byte) noexcept;
+  // Takes the bytes up to the next one that ends an item (a comma, a line end, Ctrl-Z, the end
+  // of the file; in a number also a blank or TAB), block by block, keeping none; `other` is
+  // set when one of them was neither a blank nor a NUL.
+  void skip_item_bytes(bool numeric, bool& other);
   // The first byte of the next item, blanks (and, for a number, TABs) skipped; 62 at the end.
   int first_item_byte(bool numeric);
 
