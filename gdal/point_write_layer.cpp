@@ -34,9 +34,10 @@ bool first_axis_is_longitude(const OGRSpatialReference& srs) {
   return orientation != OAO_North && orientation != OAO_South;
 }
 
-std::string feature_name(OGRFeature* feature, std::uint64_t offered) {
+// A feature as its FID names it, else as the how-manieth of the layer it is.
+std::string feature_name(OGRFeature* feature, std::uint64_t offered, const std::string& layer) {
   if (feature->GetFID() != OGRNullFID) return "feature " + std::to_string(feature->GetFID());
-  return "feature number " + std::to_string(offered) + " (no ID)";
+  return "feature number " + std::to_string(offered) + " of layer " + layer;
 }
 
 // GeoPackage gives a layer without a reference one of these two, which mean none.
@@ -93,7 +94,8 @@ OGRErr PointWriteLayer::ICreateFeature(OGRFeature* feature) {
   if (const std::string missing = missing_field(feature); !missing.empty()) return refuse(missing);
   std::string reason;
   const std::optional<StoredPoint> point = point_of(feature, reason);
-  if (!point) return refuse_feature(feature_name(feature, offered_), reason);
+  if (!point)
+    return refuse_feature(feature_name(feature, offered_, definition_->GetName()), reason);
   const OGRErr result = store(*point);
   if (result == OGRERR_NONE) feature->SetFID(static_cast<GIntBig>(written_));
   return result;
@@ -244,7 +246,8 @@ bool PointWriteLayer::open_files() {
   }
   try {
     fill_ = std::make_unique<FillSession>(channels_, files, variant_);
-    fill_->open(DatabaseName{paths_.index, partial_.index, partial_.coordinates});
+    // The data base the files are to replace is locked, as a builder writing it locks it.
+    fill_->open(DatabaseName{paths_.index, partial_.index, partial_.coordinates}, paths_.index);
     fill_->start(std::string(title_length(variant_), ' '), CornerTable{});
   } catch (const RuntimeError& e) {
     refuse(e.what());

@@ -7,7 +7,10 @@
 #include <functional>
 #include <tuple>
 
+#include "cpl_vsi.h"
+#include "gdal_utils.h"
 #include "ogr_spatialref.h"
+#include "services/files/file_system.h"
 #include "tests/gdal/gdal_fixture.h"
 
 namespace mapdb::testing {
@@ -378,6 +381,82 @@ TEST_F(DriverWrite, AnExistingDataBaseIsWrittenAnewOnlyInUpdateMode) {
   struct stat info {};
   ASSERT_EQ(stat(path("XY.NDX").c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0600u);
+}
+
+// Every file goes through GDAL's virtual files: a copy into /vsimem/ is the builder's data
+// base byte for byte, and a data base read from inside a zip gives its points.
+TEST_F(DriverWrite, RoundTripsThroughMemoryAndAZip) {
+  make_geographic();
+  make_planar();
+  const auto virtual_bytes = [](const std::string& name) {
+    std::string bytes;
+    if (VSILFILE* file = VSIFOpenL(name.c_str(), "rb")) {
+      char buffer[4096];
+      std::size_t n = 0;
+      while ((n = VSIFReadL(buffer, 1, sizeof buffer, file)) > 0) bytes.append(buffer, n);
+      VSIFCloseL(file);
+    }
+    return bytes;
+  };
+  const std::string zip = "/vsizip/" + path("both.zip");
+  for (const std::string stem : {"GEO", "XY"}) {
+    SCOPED_TRACE(stem);
+    DatasetPtr source = open_vector(path(stem + ".NDX"));
+    ASSERT_NE(source, nullptr);
+    const char* const arguments[] = {"-f", "MapDB", nullptr};
+    GDALVectorTranslateOptions* options =
+        GDALVectorTranslateOptionsNew(const_cast<char**>(arguments), nullptr);
+    GDALDatasetH handle = source.get();
+    const std::string copy = "/vsimem/" + stem + ".NDX";
+    GDALClose(GDALVectorTranslate(copy.c_str(), nullptr, 1, &handle, options, nullptr));
+    GDALVectorTranslateOptionsFree(options);
+    for (const char* extension : {".NDX", ".LSF"}) {
+      const std::string bytes = virtual_bytes("/vsimem/" + stem + extension);
+      EXPECT_EQ(bytes, dir.read(stem + extension)) << extension;
+      VSIUnlink(("/vsimem/" + stem + extension).c_str());
+      VSILFILE* member = VSIFOpenL((zip + "/" + stem + extension).c_str(), "wb");
+      ASSERT_NE(member, nullptr);
+      VSIFWriteL(bytes.data(), 1, bytes.size(), member);
+      VSIFCloseL(member);
+    }
+  }
+  for (const std::string stem : {"GEO", "XY"}) {
+    DatasetPtr zipped = open_vector(zip + "/" + stem + ".NDX");
+    ASSERT_NE(zipped, nullptr) << stem;
+    DatasetPtr plain = open_vector(path(stem + ".NDX"));
+    OGRLayer* points = zipped->GetLayer(0);
+    EXPECT_EQ(points->GetFeatureCount(TRUE), 3);
+    FeaturePtr last = own(points->GetFeature(3));
+    ASSERT_NE(last, nullptr);
+    FeaturePtr expected = own(plain->GetLayer(0)->GetFeature(3));
+    EXPECT_TRUE(last->GetGeometryRef()->Equals(expected->GetGeometryRef()));
+    EXPECT_EQ(last->GetFieldAsDouble("identifier"), expected->GetFieldAsDouble("identifier"));
+  }
+}
+
+// One writer at a time: a data base that another writer holds (a builder writing it) is not
+// replaced, and the refused write leaves no file of its own behind.
+TEST_F(DriverWrite, ADataBaseAnotherWriterHoldsIsNotReplaced) {
+  make_planar();
+  const std::string original = dir.read("XY.NDX");
+  FileSystem& files = posix_file_system();
+  const int held = files.open(path("XY.NDX"), OpenMode::ReadOnly);
+  files.lock(held);
+  {
+    GdalErrors errors;
+    DatasetPtr update = open_vector(path("XY.NDX"), {}, true);
+    ASSERT_NE(update, nullptr);
+    ASSERT_EQ(update->DeleteLayer(0), OGRERR_NONE);
+    OGRLayer* layer = point_layer(*update, "points", nullptr, {"TITLE=NEW"});
+    ASSERT_NE(layer, nullptr);
+    EXPECT_NE(add_point(*layer, 1, 2), OGRERR_NONE);
+    ASSERT_FALSE(errors.failures.empty());
+    EXPECT_NE(errors.failures[0].find("Permission denied"), std::string::npos)
+        << errors.failures[0];
+  }
+  files.close(held);
+  EXPECT_EQ(dir.read("XY.NDX"), original);
+  EXPECT_EQ(files_of("XY"), (std::vector<std::string>{"XY.LSF", "XY.NDX"}));
 }
 
 }  // namespace
