@@ -21,7 +21,6 @@ namespace {
 
 // The builders read their point file on channel 1.
 constexpr int kChannel = 1;
-const EntryForm kOneText{ItemKind::Text};
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 void check_sheet(const PointCheckOptions& options, const CheckedItem& item,
@@ -80,9 +79,9 @@ class PointFileCheck {
   }
 
   void read_geographic(CheckedItem& item) {
-    input_->read_items(kOneText, item_values_);
+    // As the builder reads it: no more of the line than its last column.
+    const std::string_view text = input_->read_text(kLastPointLineColumn);
     const RawItem& raw = raw_.take_to(input_->offset());
-    const std::string_view text = std::get<std::string>(item_values_[0]);
     const std::optional<GeographicPoint> point = convert_point_line(text);
     auto& warnings = item.warnings;
     const bool mark = text.substr(0, kByteOrderMark.size()) == kByteOrderMark;
