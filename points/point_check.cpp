@@ -27,7 +27,9 @@ void check_sheet(const PointCheckOptions& options, const CheckedItem& item,
                  std::vector<std::string>& warnings) {
   if (!options.sheet) return;
   const SheetBounds& s = *options.sheet;
-  if (item.a >= s.min_a && item.a <= s.max_a && item.b >= s.min_b && item.b <= s.max_b) return;
+  if (item.latitude_or_x >= s.min_latitude_or_x && item.latitude_or_x <= s.max_latitude_or_x &&
+      item.longitude_or_y >= s.min_longitude_or_y && item.longitude_or_y <= s.max_longitude_or_y)
+    return;
   warnings.push_back("the point lies outside the sheet");
 }
 
@@ -118,13 +120,14 @@ class PointFileCheck {
     item.point = true;
     geographic_line_warnings(text, warnings);
     item.identifier = stored(point->identifier);
-    item.a = stored(point->latitude);
-    item.b = stored(point->longitude);
-    if (std::fabs(item.a) > 90.0) {
-      warnings.push_back("latitude " + number_text(item.a) + " is beyond 90 degrees");
+    item.latitude_or_x = stored(point->latitude);
+    item.longitude_or_y = stored(point->longitude);
+    if (std::fabs(item.latitude_or_x) > 90.0) {
+      warnings.push_back("latitude " + number_text(item.latitude_or_x) + " is beyond 90 degrees");
     }
-    if (std::fabs(item.b) > 180.0) {
-      warnings.push_back("longitude " + number_text(item.b) + " is beyond 180 degrees");
+    if (std::fabs(item.longitude_or_y) > 180.0) {
+      warnings.push_back("longitude " + number_text(item.longitude_or_y) +
+                         " is beyond 180 degrees");
     }
     if (!warnings.empty() && !mark) put_geographic_slip(item, raw);
     check_sheet(options_, item, warnings);
@@ -174,8 +177,8 @@ class PointFileCheck {
     }
     item.point = true;
     item.identifier = values[0];
-    item.a = values[1];
-    item.b = values[2];
+    item.latitude_or_x = values[1];
+    item.longitude_or_y = values[2];
     if (const std::uint64_t spanned = raw.inner_line_ends; spanned > 0) {
       warnings.push_back("the point's three numbers run over " + std::to_string(spanned + 1) +
                          " lines");
