@@ -140,7 +140,9 @@ class PosixTerminalIo : public TerminalIo {
       sigaddset(&stop, SIGTSTP);
       sigset_t mask;
       sigprocmask(SIG_UNBLOCK, &stop, &mask);
-      raise(SIGTSTP);
+      // The whole process group stops, as at the terminal's own suspend key, so a script that
+      // started the program gives the terminal back to the shell as well.
+      kill(0, SIGTSTP);
       sigprocmask(SIG_SETMASK, &mask, nullptr);
     }
     sigaction(SIGTSTP, &previous, nullptr);

@@ -25,9 +25,11 @@ TmuxSession::TmuxSession(const TempDir& dir, const std::string& program, const s
   const std::string command =
       program.empty()
           ? "cd " + dir.path() + " && env -i PATH=/usr/bin:/bin HOME=" + dir.path() +
-                " TERM=" + term + " LC_ALL=C.UTF-8 PS1='$ ' bash --norc --noprofile -i"
-          : "cd " + dir.path() + " && env TERM=" + term + " LC_ALL=C.UTF-8 " + bin_dir() + "/" +
-                program + "; echo $? > " + dir.file("status") + "; sleep 30";
+                " TERM=" + term + " LC_ALL=C.UTF-8 PS1=\"$ \" bash --norc --noprofile -i"
+          // The shell that writes the status ignores the Ctrl-C that a terminal in its own line
+          // mode sends to all of the pane's processes; the program sets its own handler.
+          : "trap \"\" INT; cd " + dir.path() + " && env TERM=" + term + " LC_ALL=C.UTF-8 " +
+                bin_dir() + "/" + program + "; echo $? > " + dir.file("status") + "; sleep 30";
   const std::string new_session = "new-session -d -s run -x " + std::to_string(columns) + " -y " +
                                   std::to_string(rows) + " '" + command + "'";
   // Under load the server may not answer the first time; a try that failed may still have
@@ -76,6 +78,8 @@ bool TmuxSession::shows(const std::string& text) {
     for (const PaneRow& row : pane) {
       std::string line;
       for (const PaneCell& cell : row) line += cell.glyph;
+      // A terminal that clears to the row's end leaves no cells for the blanks after it.
+      line.append(text.size(), ' ');
       if (line.find(text) != std::string::npos) return true;
     }
     return false;
