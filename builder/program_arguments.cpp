@@ -4,7 +4,7 @@
 #include <ostream>
 
 #include "mapdb_version.h"
-#include "services/errors/program_end.h"
+#include "services/program_end.h"
 
 namespace mapdb {
 

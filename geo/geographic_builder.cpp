@@ -13,23 +13,10 @@
 namespace mapdb {
 namespace {
 
-const EntryForm kOneText{ItemKind::Text};
 const EntryForm kCornerForm{ItemKind::Real8, ItemKind::Real8, ItemKind::Real8, ItemKind::Text,
                             ItemKind::Real8, ItemKind::Real8, ItemKind::Real8, ItemKind::Text};
 
 }  // namespace
-
-std::string to_upper_ascii(std::string_view text) {
-  return upper_text(text);
-}
-
-int check_identifier_digits(std::string_view text) {
-  if (text.empty()) return 1;
-  for (unsigned char c : text) {
-    if (c < '0' || c > '9') return 1;
-  }
-  return 0;
-}
 
 GeographicBuilder::GeographicBuilder(Services& services)
     : MapBuilder(services, MapVariant::Geographic) {}
@@ -103,13 +90,13 @@ LatLon GeographicBuilder::enter_corner() {
 }
 
 bool GeographicBuilder::read_point(TextInput& input, PointReading& point) {
-  input.read_items(kOneText, line_);
+  // Only the columns of a point line are read: a longer line is not held whole.
   const std::optional<GeographicPoint> converted =
-      convert_point_line(std::get<std::string>(line_[0]));
+      convert_point_line(input.read_text(kLastPointLineColumn));
   if (!converted) return false;
   point.identifier = converted->identifier;
-  point.a = converted->latitude;
-  point.b = converted->longitude;
+  point.latitude_or_x = converted->latitude;
+  point.longitude_or_y = converted->longitude;
   return true;
 }
 

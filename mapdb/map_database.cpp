@@ -4,11 +4,13 @@
 #include <cmath>
 #include <cstring>
 #include <exception>
-#include <typeinfo>
 #include <vector>
 
 #include "mapdb/file_real.h"
+#include "mapdb/header_records.h"
+#include "mapdb/point_record.h"
 #include "mapdb/record_file.h"
+#include "mapdb/writer_lock.h"
 #include "services/errors/runtime_error.h"
 #include "services/files/channels.h"
 #include "services/files/file.h"
@@ -30,13 +32,6 @@ void place(RecordFile& file, std::size_t offset, const std::array<std::uint8_t, 
 std::uint64_t first_unstored_record(const File& file, std::size_t record_length) {
   const std::uint64_t unstored = file.first_unstored();
   return unstored == File::kNowhere ? 0 : unstored / record_length + 1;
-}
-
-// A planar value is a 4-byte real held in a double; one that a single cannot hold is as
-// much an overflow as one the file format cannot hold.
-float as_real4(double x) {
-  if (!is_encodable(x)) raise_runtime_error(err::kOverflow);
-  return static_cast<float>(x);
 }
 
 }  // namespace
@@ -62,42 +57,40 @@ bool MapDatabase::is_open() const noexcept {
   return channels_.is_open(kIndexChannel) && channels_.is_open(kCoordinateChannel);
 }
 
-void MapDatabase::open(const std::string& index_name, const std::string& coordinate_name) {
+void MapDatabase::open(const std::string& index_name, const std::string& coordinate_name,
+                       const std::string& locked_index) {
   // When the coordinate file fails, the index file stays open until the program ends.
   index_file_.reset();
   coordinate_file_.reset();
+  writer_lock_.reset();
   index_file_ =
       open_record_file(channels_, file_system_, index_name, kIndexChannel, kIndexRecordLength)
           .file();
+  // After the channel's own checks, which come before the name is looked up; before the
+  // coordinate file, which a second writer must not open either.
+  writer_lock_ = locked_index.empty() ? lock_for_writing(file_system_, index_name)
+                                      : lock_if_present(file_system_, locked_index);
   coordinate_file_ = open_record_file(channels_, file_system_, coordinate_name, kCoordinateChannel,
                                       coordinate_record_length(variant_))
                          .file();
 }
 
-RecordFile& MapDatabase::file(int channel) const {
-  if (!channels_.is_open(channel)) raise_runtime_error(err::kIllegalFunctionCall);
-  // An exact type test: a dynamic_cast per record costs more than the rest of the lookup.
-  Channel& open = channels_.get(channel);
-  if (typeid(open) != typeid(RecordFile)) raise_runtime_error(err::kIllegalFunctionCall);
-  return static_cast<RecordFile&>(open);
+void MapDatabase::look_up_files() const {
+  auto record_file_on = [this](int channel) -> RecordFile* {
+    if (!channels_.is_open(channel)) return nullptr;
+    return dynamic_cast<RecordFile*>(&channels_.get(channel));
+  };
+  index_channel_ = record_file_on(kIndexChannel);
+  coordinate_channel_ = record_file_on(kCoordinateChannel);
+  looked_up_ = channels_.generation();
 }
 
-void MapDatabase::place_pair(RecordFile& file, double a, double b) const {
-  place_pair(file.buffer(), a, b);
-}
-
-void MapDatabase::place_pair(std::uint8_t* record, double a, double b) const {
-  if (variant_ == MapVariant::Geographic) {
-    const FileReal8 first = encode_real8(a);
-    const FileReal8 second = encode_real8(b);
-    place(record, 0, first);
-    place(record, 8, second);
-  } else {
-    const FileReal4 first = encode_real4(as_real4(a));
-    const FileReal4 second = encode_real4(as_real4(b));
-    place(record, 0, first);
-    place(record, 4, second);
-  }
+// Inline: the point records look both files up, and the channel table rarely changes.
+inline RecordFile& MapDatabase::file(int channel) const {
+  if (looked_up_ != channels_.generation()) look_up_files();
+  RecordFile* open = channel == kIndexChannel ? index_channel_ : coordinate_channel_;
+  if (open == nullptr) raise_runtime_error(err::kIllegalFunctionCall);
+  return *open;
 }
 
 void MapDatabase::write_header(const DatabaseCounters& counters, const std::string& title,
@@ -115,44 +108,86 @@ void MapDatabase::write_header(const DatabaseCounters& counters, const std::stri
   place(index, 8, last_record);
   index.write_record(1);
 
-  // The title fills the record: cut to its length, padded with blanks.
   const std::size_t length = coordinates.record_length();
-  std::uint8_t* buffer = coordinates.buffer();
-  std::fill(buffer, buffer + length, static_cast<std::uint8_t>(' '));
-  std::memcpy(buffer, title.data(), std::min(title.size(), length));
-  coordinates.write_record(1);
-
-  for (std::size_t row = 0; row < corners.size(); ++row) {
-    place_pair(coordinates, corners[row].first, corners[row].second);
-    coordinates.write_record(static_cast<std::int64_t>(row) + 2);
+  std::array<std::uint8_t, kHeaderRecords * 16> records{};
+  encode_title_and_corners(variant_, title, corners, records.data());
+  for (std::size_t record = 1; record <= kHeaderRecords; ++record) {
+    std::memcpy(coordinates.buffer(), records.data() + (record - 1) * length, length);
+    coordinates.write_record(static_cast<std::int64_t>(record));
   }
+}
+
+// Inline, as the coordinate record below: both make up write_point.
+inline void MapDatabase::place_index_record(float ordinal, float first, float last, float code,
+                                            float identifier, float zero) {
+  RecordFile& index = file(kIndexChannel);
+  file(kCoordinateChannel);  // the data base is open as a whole or not at all
+  // Five values, not an array of them: placed twice, they stay in registers.
+  const FileReal4 first_record = encode_real4(first);
+  const FileReal4 last_record = encode_real4(last);
+  const FileReal4 point_code = encode_real4(code);
+  const FileReal4 point_identifier = encode_real4(identifier);
+  const FileReal4 zero_field = encode_real4(zero);
+  // Computed as a 4-byte real, as the counters are.
+  const float record = ordinal + 1.0f;
+  index.write_whole_record(record_number(record), [&](std::uint8_t* bytes) {
+    place(bytes, 0, first_record);
+    place(bytes, 4, last_record);
+    place(bytes, 8, point_code);
+    place(bytes, 12, point_identifier);
+    place(bytes, 16, zero_field);
+  });
+}
+
+inline void MapDatabase::place_coordinate_record(float record, double latitude_or_x,
+                                                 double longitude_or_y) {
+  file(kIndexChannel);  // the data base is open as a whole or not at all
+  RecordFile& coordinates = file(kCoordinateChannel);
+  // Encoded aside first: fails (6) before the buffer changes, and before the record number
+  // is looked at.
+  std::array<std::uint8_t, 16> bytes{};
+  encode_coordinate_record(variant_, latitude_or_x, longitude_or_y, bytes.data());
+  const bool geographic = variant_ == MapVariant::Geographic;
+  coordinates.write_whole_record(record_number(record), [&](std::uint8_t* to) {
+    // Copied as they were stored, two reals, so the copy takes them straight from the stores.
+    if (geographic) {
+      std::memcpy(to, bytes.data(), 8);
+      std::memcpy(to + 8, bytes.data() + 8, 8);
+    } else {
+      std::memcpy(to, bytes.data(), 4);
+      std::memcpy(to + 4, bytes.data() + 4, 4);
+    }
+  });
 }
 
 void MapDatabase::write_index_record(float ordinal, float first, float last, float code,
                                      float identifier, float zero) {
-  RecordFile& index = file(kIndexChannel);
-  file(kCoordinateChannel);  // the data base is open as a whole or not at all
-  const FileReal4 fields[] = {encode_real4(first), encode_real4(last), encode_real4(code),
-                              encode_real4(identifier), encode_real4(zero)};
-  // Computed as a 4-byte real, as the counters are.
-  const float record = ordinal + 1.0f;
-  const std::int64_t n = record_number(record);
-  for (std::size_t i = 0; i < 5; ++i) place(index, 4 * i, fields[i]);
-  index.write_record(n);
+  place_index_record(ordinal, first, last, code, identifier, zero);
 }
 
-void MapDatabase::write_coordinate_record(float record, double a, double b) {
-  file(kIndexChannel);  // the data base is open as a whole or not at all
-  RecordFile& coordinates = file(kCoordinateChannel);
-  // Fails (6) before the buffer changes, and before the record number is looked at.
-  place_pair(coordinates, a, b);
-  coordinates.write_record(record_number(record));
+void MapDatabase::write_coordinate_record(float record, double latitude_or_x,
+                                          double longitude_or_y) {
+  place_coordinate_record(record, latitude_or_x, longitude_or_y);
+}
+
+void MapDatabase::write_point(float ordinal, float record, double latitude_or_x,
+                              double longitude_or_y, float code, float identifier) {
+  place_coordinate_record(record, latitude_or_x, longitude_or_y);
+  place_index_record(ordinal, record, record, code, identifier, 0.0f);
 }
 
 void MapDatabase::close() {
+  // When a close fails, the lock stays until close_quietly has closed what is left.
   channels_.close_channels({kIndexChannel, kCoordinateChannel});
   index_file_.reset();
   coordinate_file_.reset();
+  writer_lock_.reset();
+}
+
+void MapDatabase::sync_file(int channel) {
+  const std::shared_ptr<File>& file = channel == kIndexChannel ? index_file_ : coordinate_file_;
+  if (!file) raise_runtime_error(err::kIllegalFunctionCall);
+  file->sync();
 }
 
 void MapDatabase::write_out() {
@@ -160,14 +195,9 @@ void MapDatabase::write_out() {
   file(kCoordinateChannel).flush();
 }
 
-bool MapDatabase::has_room_for_point() const {
-  return file(kIndexChannel).has_room() && file(kCoordinateChannel).has_room();
-}
-
-void MapDatabase::close_channel_on_full_disk(int channel, const File& closed) noexcept {
-  if (!closed.met_full_disk() || !channels_.is_open(channel)) return;
-  const auto* record_file = dynamic_cast<const RecordFile*>(&channels_.get(channel));
-  if (record_file != nullptr && record_file->file().get() == &closed) channels_.detach(channel);
+std::size_t MapDatabase::points_with_room() const {
+  return std::min(file(kIndexChannel).records_with_room(),
+                  file(kCoordinateChannel).records_with_room());
 }
 
 void MapDatabase::write_out_points(const PendingPoints& points, std::uint64_t& stored,
@@ -180,7 +210,7 @@ void MapDatabase::write_out_points(const PendingPoints& points, std::uint64_t& s
     coordinate_file_->flush();
   } catch (const RuntimeError&) {
     failure = std::current_exception();
-    close_channel_on_full_disk(kCoordinateChannel, *coordinate_file_);
+    close_channel_on_full_disk(channels_, kCoordinateChannel, *coordinate_file_);
   }
   std::uint64_t count = points.count;
   if (const std::uint64_t bad =
@@ -197,7 +227,7 @@ void MapDatabase::write_out_points(const PendingPoints& points, std::uint64_t& s
     // An index record asked for before the coordinate record that failed: its error is the
     // first one.
     failure = std::current_exception();
-    close_channel_on_full_disk(kIndexChannel, *index_file_);
+    close_channel_on_full_disk(channels_, kIndexChannel, *index_file_);
   }
   if (const std::uint64_t bad = first_unstored_record(*index_file_, kIndexRecordLength)) {
     const std::uint64_t fitting = bad <= first_index_record ? 0 : bad - first_index_record;
@@ -224,13 +254,10 @@ void MapDatabase::rewrite_index_header(const DatabaseCounters& counters,
 
 void MapDatabase::rewrite_title_and_corners(const std::string& title, const CornerTable& corners) {
   if (!coordinate_file_) raise_runtime_error(err::kIllegalFunctionCall);
-  const std::size_t length = coordinate_record_length(variant_);
-  std::vector<std::uint8_t> records(5 * length, static_cast<std::uint8_t>(' '));
-  std::memcpy(records.data(), title.data(), std::min(title.size(), length));
-  for (std::size_t row = 0; row < corners.size(); ++row) {
-    place_pair(records.data() + (row + 1) * length, corners[row].first, corners[row].second);
-  }
-  coordinate_file_->write_at(records.data(), records.size(), 0);
+  std::array<std::uint8_t, kHeaderRecords * 16> records{};
+  encode_title_and_corners(variant_, title, corners, records.data());
+  coordinate_file_->write_at(records.data(), kHeaderRecords * coordinate_record_length(variant_),
+                             0);
   coordinate_file_->flush();
 }
 
@@ -240,6 +267,7 @@ void MapDatabase::close_quietly() noexcept {
   if (coordinate_file_) coordinate_file_->close_quietly();
   index_file_.reset();
   coordinate_file_.reset();
+  writer_lock_.reset();
 }
 
 }  // namespace mapdb

@@ -55,22 +55,37 @@ class MapDatabase {
   MapVariant variant() const noexcept { return variant_; }
   bool is_open() const noexcept;
 
-  void open(const std::string& index_name, const std::string& coordinate_name);
-  // Index record 1, then coordinate records 1 to 5. The title must have the title length.
+  // Opens both files for one writer: the index file, its writer's lock (70 when another
+  // writer holds it), then the coordinate file. A writer that fills new files to put in place
+  // of a data base names that data base's index file as `locked_index`: it is locked instead,
+  // when it exists.
+  void open(const std::string& index_name, const std::string& coordinate_name,
+            const std::string& locked_index = {});
+  // Index record 1, then coordinate records 1 to 5: the title cut or padded with blanks to the
+  // title length, then the corners.
   void write_header(const DatabaseCounters& counters, const std::string& title,
                     const CornerTable& corners);
   // Index record ordinal + 1.
   void write_index_record(float ordinal, float first, float last, float code, float identifier,
                           float zero);
-  // Geographic: a, b as 8-byte reals; planar: as 4-byte reals (the caller passes floats).
-  void write_coordinate_record(float record, double a, double b);
-  // Closes channels 2 and 3, flushing them to stable storage.
+  // Geographic: latitude, longitude as 8-byte reals; planar: X, Y as 4-byte reals (the caller
+  // passes floats).
+  void write_coordinate_record(float record, double latitude_or_x, double longitude_or_y);
+  // One point: its coordinate record, then its index record (first and last record both
+  // `record`, the last field 0), as the two calls above make them.
+  void write_point(float ordinal, float record, double latitude_or_x, double longitude_or_y,
+                   float code, float identifier);
+  // Closes channels 2 and 3, flushing them to stable storage, then gives up the lock.
   void close();
+  // Brings what the file on that channel holds to stable storage, so that what is written
+  // next reaches the disk after it.
+  void sync_file(int channel);
 
   // Writes out what both files have gathered, the index file first (the header's order).
   void write_out();
-  // Whether one more point's records fit into what the files gather without a write.
-  bool has_room_for_point() const;
+  // How many more points' records fit into what the files gather without a write, when each
+  // point's records follow the last ones written.
+  std::size_t points_with_room() const;
   // Writes out the records of the pending points: the coordinate records first, then the index
   // records of the points whose coordinate records were stored, so that an index record never
   // names a coordinate record that is not there. `stored` is set to how many of the points
@@ -84,16 +99,18 @@ class MapDatabase {
   void rewrite_index_header(const DatabaseCounters& counters, std::optional<float> identifier);
   // The title and corner records, written through the file itself.
   void rewrite_title_and_corners(const std::string& title, const CornerTable& corners);
-  // Closes both files without raising; their channels too.
+  // Closes both files without raising; their channels too; then gives up the lock.
   void close_quietly() noexcept;
 
  private:
   // The open record file on the channel; 5 when the data base was never opened.
   RecordFile& file(int channel) const;
-  void place_pair(RecordFile& file, double a, double b) const;
-  void place_pair(std::uint8_t* record, double a, double b) const;
-  // A full disk met by the file closes its channel, as a record write does.
-  void close_channel_on_full_disk(int channel, const File& file) noexcept;
+  // Looks both channels up again after the channel table changed.
+  void look_up_files() const;
+  // The bodies of write_index_record and write_coordinate_record.
+  void place_index_record(float ordinal, float first, float last, float code, float identifier,
+                          float zero);
+  void place_coordinate_record(float record, double latitude_or_x, double longitude_or_y);
 
   Channels& channels_;
   FileSystem& file_system_;
@@ -101,6 +118,13 @@ class MapDatabase {
   // The files of the open data base, kept beyond their channels for the last header.
   std::shared_ptr<File> index_file_;
   std::shared_ptr<File> coordinate_file_;
+  // The record files on channels 2 and 3 (null when none is there), as the channel table of
+  // that generation held them: looked up once, not per record.
+  mutable RecordFile* index_channel_ = nullptr;
+  mutable RecordFile* coordinate_channel_ = nullptr;
+  mutable std::uint64_t looked_up_ = ~std::uint64_t{0};
+  // The writer's lock, held until both files are closed.
+  std::shared_ptr<File> writer_lock_;
 };
 
 }  // namespace mapdb

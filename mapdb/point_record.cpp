@@ -20,11 +20,11 @@ void decode_index_record(const std::uint8_t* bytes, PointEntry& point) noexcept 
 void decode_coordinate_record(MapVariant variant, const std::uint8_t* bytes,
                               PointEntry& point) noexcept {
   if (variant == MapVariant::Geographic) {
-    point.a = decode_real8(real8_at(bytes));
-    point.b = decode_real8(real8_at(bytes + 8));
+    point.latitude_or_x = decode_real8(real8_at(bytes));
+    point.longitude_or_y = decode_real8(real8_at(bytes + 8));
   } else {
-    point.a = decode_real4(real4_at(bytes));
-    point.b = decode_real4(real4_at(bytes + 4));
+    point.latitude_or_x = decode_real4(real4_at(bytes));
+    point.longitude_or_y = decode_real4(real4_at(bytes + 4));
   }
   point.has_coordinates = true;
 }
