@@ -102,6 +102,11 @@ double PointWriteLayer::stored_planar(double x) {
 bool PointWriteLayer::finish(const std::optional<Ring>& sheet) {
   if (finished_) return !failed_;
   if (failed_) {
+    // Said again at the end, so that a run that went on past the error (ogr2ogr
+    // -skipfailures) fails all the same.
+    CPLError(CE_Failure, CPLE_AppDefined,
+             "MapDB: %s: the data base is not written, after the error above",
+             paths_.index.c_str());
     abandon();
     return false;
   }
