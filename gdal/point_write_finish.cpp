@@ -94,9 +94,7 @@ std::optional<CornerTable> PointWriteLayer::final_corners(const std::optional<Ri
 }
 
 double PointWriteLayer::stored_planar(double x) {
-  const double stored = static_cast<float>(x);
-  largest_planar_change_ = std::max(largest_planar_change_, std::fabs(stored - x));
-  return stored;
+  return as_4_byte_real(x, largest_planar_change_);
 }
 
 bool PointWriteLayer::finish(const std::optional<Ring>& sheet) {
