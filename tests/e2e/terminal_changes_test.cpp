@@ -172,8 +172,11 @@ TEST(TerminalChanges, FileNamesBeyondAsciiAreTheOnesTheOperatorSees) {
     ASSERT_TRUE(session.started);
     ASSERT_TRUE(session.shows("ENTER MAP DATA BASE NAME: ")) << term;
     session.enter("B\u00e9");
-    for (const char* reply : {"PLAN", "1", "100,50"}) {
-      ASSERT_TRUE(session.shows(": ")) << term;
+    for (const auto& [prompt, reply] : std::vector<std::pair<std::string, std::string>>{
+             {"ENTER TITLE OF MAP: ", "PLAN"},
+             {"ENTER OPTION: ", "1"},
+             {"ENTER UPPER RIGHT CORNER (X,Y): ", "100,50"}}) {
+      ASSERT_TRUE(session.shows(prompt)) << term;
       session.enter(reply);
     }
     ASSERT_TRUE(session.shows("ENTER INPUT FILENAME: ")) << term;
