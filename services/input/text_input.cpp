@@ -22,11 +22,6 @@ bool is_gap(int c, bool numeric) noexcept {
   return c == ' ' || (numeric && c == '\t');
 }
 
-// The bytes that end a numeric item in the block, or make it leave the common path.
-bool ends_numeric_run(char c) noexcept {
-  return c == ',' || c == '\r' || c == '\n' || c == ' ' || c == '\t';
-}
-
 }  // namespace
 
 // The characters of a numeric item as the number scanner reads them: up to a comma, a line
@@ -58,7 +53,7 @@ class TextInput::NumericItem {
 
  private:
   bool ends_item() const noexcept {
-    return c_ < 0 || (c_ != 0 && ends_numeric_run(static_cast<char>(c_)));
+    return c_ < 0 || (c_ != 0 && TextInput::ends_numeric_run(static_cast<char>(c_)));
   }
 
   TextInput& input_;
@@ -146,37 +141,6 @@ void TextInput::finish_item(Stop stop, bool numeric) {
   }
 }
 
-// The common path: the item, its terminator and what decides the terminator all lie in the
-// block, so the bytes are looked at once, in place, and taken in one step. Everything it does
-// not know (a pushed-back byte, the block's end, NUL, Ctrl-Z, other forms) goes the general way.
-[[gnu::always_inline]] inline bool TextInput::take_common_number(ScannedNumber& number) {
-  if (at_end_ || pushed_ >= 0) return false;
-  const char* const begin = reader_.data();
-  const char* const end = begin + reader_.available();
-  const char* p = begin;
-  while (p < end && (*p == ' ' || *p == '\t')) ++p;
-  ScannedNumber scanned;
-  const char* q = scan_common_number(p, end, scanned);
-  if (q == nullptr || q == end || !ends_numeric_run(*q)) return false;
-  if (*q == ' ' || *q == '\t') {
-    while (q < end && (*q == ' ' || *q == '\t')) ++q;
-    if (q == end || *q == kCtrlZ) return false;
-    if (*q != ',' && *q != '\r' && *q != '\n') {
-      // Left for the next item, as a pushed-back byte would be.
-      reader_.advance(static_cast<std::size_t>(q - begin));
-      number = scanned;
-      return true;
-    }
-  }
-  if (*q == '\r') {
-    if (q + 1 == end || q[1] == kCtrlZ) return false;
-    if (q[1] == '\n') ++q;
-  }
-  reader_.advance(static_cast<std::size_t>(q + 1 - begin));
-  number = scanned;
-  return true;
-}
-
 ScannedNumber TextInput::scan_numeric_item() {
   NumericItem item(*this, first_item_byte(true));
   ScannedNumber number;
@@ -199,9 +163,7 @@ ScannedNumber TextInput::read_scanned_number() {
   return scan_numeric_item();
 }
 
-double TextInput::read_real8() {
-  ScannedNumber number;
-  if (take_common_number(number)) return number.value;
+double TextInput::read_real8_in_full() {
   return scan_numeric_item().value;
 }
 

@@ -190,8 +190,8 @@ TEST(PointPreview, EqualsTheBuiltDatabase) {
     for (const CheckedItem* point : points) {
       ASSERT_TRUE(reader.next_point(entry));
       EXPECT_EQ(entry.identifier, point->identifier) << "line " << point->line;
-      EXPECT_EQ(entry.latitude_or_x, point->a) << "line " << point->line;
-      EXPECT_EQ(entry.longitude_or_y, point->b) << "line " << point->line;
+      EXPECT_EQ(entry.latitude_or_x, point->latitude_or_x) << "line " << point->line;
+      EXPECT_EQ(entry.longitude_or_y, point->longitude_or_y) << "line " << point->line;
     }
     EXPECT_FALSE(reader.next_point(entry));
   }
