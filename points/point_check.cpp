@@ -21,14 +21,15 @@ namespace {
 
 // The builders read their point file on channel 1.
 constexpr int kChannel = 1;
-const EntryForm kOneText{ItemKind::Text};
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 void check_sheet(const PointCheckOptions& options, const CheckedItem& item,
                  std::vector<std::string>& warnings) {
   if (!options.sheet) return;
   const SheetBounds& s = *options.sheet;
-  if (item.a >= s.min_a && item.a <= s.max_a && item.b >= s.min_b && item.b <= s.max_b) return;
+  if (item.latitude_or_x >= s.min_latitude_or_x && item.latitude_or_x <= s.max_latitude_or_x &&
+      item.longitude_or_y >= s.min_longitude_or_y && item.longitude_or_y <= s.max_longitude_or_y)
+    return;
   warnings.push_back("the point lies outside the sheet");
 }
 
@@ -80,9 +81,9 @@ class PointFileCheck {
   }
 
   void read_geographic(CheckedItem& item) {
-    input_->read_items(kOneText, item_values_);
+    // As the builder reads it: no more of the line than its last column.
+    const std::string_view text = input_->read_text(kLastPointLineColumn);
     const RawItem& raw = raw_.take_to(input_->offset());
-    const std::string_view text = std::get<std::string>(item_values_[0]);
     const std::optional<GeographicPoint> point = convert_point_line(text);
     auto& warnings = item.warnings;
     const bool mark = text.substr(0, kByteOrderMark.size()) == kByteOrderMark;
@@ -119,13 +120,14 @@ class PointFileCheck {
     item.point = true;
     geographic_line_warnings(text, warnings);
     item.identifier = stored(point->identifier);
-    item.a = stored(point->latitude);
-    item.b = stored(point->longitude);
-    if (std::fabs(item.a) > 90.0) {
-      warnings.push_back("latitude " + number_text(item.a) + " is beyond 90 degrees");
+    item.latitude_or_x = stored(point->latitude);
+    item.longitude_or_y = stored(point->longitude);
+    if (std::fabs(item.latitude_or_x) > 90.0) {
+      warnings.push_back("latitude " + number_text(item.latitude_or_x) + " is beyond 90 degrees");
     }
-    if (std::fabs(item.b) > 180.0) {
-      warnings.push_back("longitude " + number_text(item.b) + " is beyond 180 degrees");
+    if (std::fabs(item.longitude_or_y) > 180.0) {
+      warnings.push_back("longitude " + number_text(item.longitude_or_y) +
+                         " is beyond 180 degrees");
     }
     if (!warnings.empty() && !mark) put_geographic_slip(item, raw);
     check_sheet(options_, item, warnings);
@@ -175,8 +177,8 @@ class PointFileCheck {
     }
     item.point = true;
     item.identifier = values[0];
-    item.a = values[1];
-    item.b = values[2];
+    item.latitude_or_x = values[1];
+    item.longitude_or_y = values[2];
     if (const std::uint64_t spanned = raw.inner_line_ends; spanned > 0) {
       warnings.push_back("the point's three numbers run over " + std::to_string(spanned + 1) +
                          " lines");

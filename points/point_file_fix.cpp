@@ -7,6 +7,7 @@
 #include "points/loose_planar_line.h"
 #include "points/loose_point_line.h"
 #include "points/message_text.h"
+#include "services/errors/runtime_error.h"
 #include "services/files/block_reader.h"
 #include "services/files/file.h"
 
@@ -25,7 +26,12 @@ bool reads_right(std::string_view line) {
   if (!line.empty() && (line[0] == ' ' || line[0] == '\t')) return false;
   std::string_view text = line;
   while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
-  const std::optional<GeographicPoint> point = convert_point_line(text);
+  std::optional<GeographicPoint> point;
+  try {
+    point = convert_point_line(text);
+  } catch (const RuntimeError&) {
+    return false;  // a number the builder stops at (6 or 13)
+  }
   if (!point) return false;
   std::vector<std::string> warnings;
   geographic_line_warnings(text, warnings);
@@ -140,16 +146,18 @@ class Fix {
         left(reason);
         return true;
       }
-      fixed = line;  // the mark goes all the same
+      // The mark goes all the same; the line counts as left as it was.
       note += "; " + reason;
       ++summary_.left;
+      write_as(line, note, false);
+      return true;
     }
     write_as(fixed, note);
     return true;
   }
 
-  // Writes the line as given; a change from what was typed is reported.
-  void write_as(std::string_view text, const std::string& note) {
+  // Writes the line as given; a change from what was typed is reported (and counted).
+  void write_as(std::string_view text, const std::string& note, bool counted = true) {
     output_(text);
     if (text == line_) return;
     FixedLine fixed;
@@ -158,7 +166,7 @@ class Fix {
     fixed.old_text = line_;
     fixed.new_text = text;
     fixed.note = note;
-    ++summary_.changed;
+    if (counted) ++summary_.changed;
     report_(fixed);
   }
 

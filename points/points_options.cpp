@@ -48,11 +48,11 @@ std::vector<std::string> split_commas(const std::string& text) {
 
 SheetBounds bounds_of(const CornerTable& corners) {
   SheetBounds bounds{corners[0].first, corners[0].first, corners[0].second, corners[0].second};
-  for (const auto& [a, b] : corners) {
-    bounds.min_a = std::min(bounds.min_a, a);
-    bounds.max_a = std::max(bounds.max_a, a);
-    bounds.min_b = std::min(bounds.min_b, b);
-    bounds.max_b = std::max(bounds.max_b, b);
+  for (const auto& [latitude, longitude] : corners) {
+    bounds.min_latitude_or_x = std::min(bounds.min_latitude_or_x, latitude);
+    bounds.max_latitude_or_x = std::max(bounds.max_latitude_or_x, latitude);
+    bounds.min_longitude_or_y = std::min(bounds.min_longitude_or_y, longitude);
+    bounds.max_longitude_or_y = std::max(bounds.max_longitude_or_y, longitude);
   }
   return bounds;
 }

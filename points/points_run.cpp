@@ -46,8 +46,8 @@ class Report {
     const std::string line = std::to_string(item.line);
     if (format_ == PointsFormat::Csv) {
       const std::string id = item.point ? real_text(item.identifier) : "";
-      const std::string a = item.point ? value_text(variant_, item.a) : "";
-      const std::string b = item.point ? value_text(variant_, item.b) : "";
+      const std::string a = item.point ? value_text(variant_, item.latitude_or_x) : "";
+      const std::string b = item.point ? value_text(variant_, item.longitude_or_y) : "";
       const std::string row = line + ",";
       if (item.point) {
         out_ << row << "point," << id << ',' << a << ',' << b << ',' << kCsvEnd;
@@ -67,7 +67,8 @@ class Report {
     }
     if (item.point) {
       out_ << "line " << line << ": point " << real_text(item.identifier) << " at "
-           << value_text(variant_, item.a) << ", " << value_text(variant_, item.b) << '\n';
+           << value_text(variant_, item.latitude_or_x) << ", "
+           << value_text(variant_, item.longitude_or_y) << '\n';
     } else {
       out_ << "line " << line << ": dropped: " << item.dropped_reason << '\n';
     }

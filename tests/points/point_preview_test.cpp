@@ -190,8 +190,8 @@ TEST(PointPreview, EqualsTheBuiltDatabase) {
     for (const CheckedItem* point : points) {
       ASSERT_TRUE(reader.next_point(entry));
       EXPECT_EQ(entry.identifier, point->identifier) << "line " << point->line;
-      EXPECT_EQ(entry.latitude_or_x, point->a) << "line " << point->line;
-      EXPECT_EQ(entry.longitude_or_y, point->b) << "line " << point->line;
+      EXPECT_EQ(entry.latitude_or_x, point->latitude_or_x) << "line " << point->line;
+      EXPECT_EQ(entry.longitude_or_y, point->longitude_or_y) << "line " << point->line;
     }
     EXPECT_FALSE(reader.next_point(entry));
   }
@@ -273,6 +273,15 @@ TEST(Mapdbpoints, ExitStatusAndReport) {
             "3,dropped,,,,empty line\r\n");
   EXPECT_EQ(warned.err, "3 lines read, 2 points, 2 dropped, 3 warnings\n");
 
+  // Blanks before a line read right are a note, shown only when asked for.
+  dir.write("indented.txt", "  " + kGood + "\r\n");
+  EXPECT_EQ(run({"--geo", dir.file("indented.txt")}).status, 0);
+  EXPECT_EQ(run({"--geo", "--verbose", dir.file("indented.txt")}).out,
+            "line 1: point 1 at 34.875, -118.125\n"
+            "  note: 2 blanks or TABs before the line dropped: its columns count from the first "
+            "character after them\n"
+            "1 line read, 1 point, 0 dropped, 0 warnings\n");
+
   const RunResult sheet =
       run({"--geo", "--sheet", "34.75,-118.125,34.875,-118", dir.file("good.txt")});
   EXPECT_EQ(sheet.status, 0) << sheet.out;
@@ -319,6 +328,9 @@ TEST(Mapdbpoints, UsageErrors) {
            {"--xy", "--sheet", "1:34,52,30,N,118,7,30,W", "pts.txt"},
            {"--xy", "--format", "json", "pts.txt"},
            {"--xy", "--bogus", "pts.txt"},
+           {"--xy", "--force", "pts.txt"},
+           {"--geo", "--fix", "out.txt", "--sheet", "0,0,1,1", "pts.txt"},
+           {"--geo", "--fix=", "pts.txt"},
        }) {
     SCOPED_TRACE(::testing::PrintToString(arguments));
     const RunResult result = run(arguments);
