@@ -29,6 +29,8 @@ class MemoryFileSystem : public FileSystem {
   bool is_directory(int fd) override;
   // Every directory exists: names are only keys here.
   bool directory_exists(const std::string& name) override;
+  // A lock held by one descriptor of a file refuses it to the others until that one closes.
+  void lock(int fd) override;
 
  private:
   struct Open {
@@ -36,6 +38,7 @@ class MemoryFileSystem : public FileSystem {
     std::size_t position = 0;
     bool readable = false;
     bool writable = false;
+    bool locked = false;
   };
   Open& open_file(int fd);
 
