@@ -1,6 +1,7 @@
 #include "services/input/text_input.h"
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <new>
 #include <string>
@@ -167,6 +168,33 @@ double TextInput::read_real8_in_full() {
   return scan_numeric_item().value;
 }
 
+namespace {
+
+bool ends_text_run(char c) noexcept {
+  return c == ',' || c == '\r' || c == '\n' || c == 0 || c == TextInput::kCtrlZ;
+}
+
+// The first byte of [p, end) that ends a text item (or leaves the common path), or end:
+// sixteen bytes at a time where the compiler has vectors of them.
+const char* find_text_stop(const char* p, const char* end) noexcept {
+#if defined(__GNUC__)
+  typedef unsigned char Bytes __attribute__((vector_size(16)));
+  typedef std::uint64_t Words __attribute__((vector_size(16)));
+  while (end - p >= 16) {
+    Bytes b;
+    std::memcpy(&b, p, sizeof b);
+    const auto hit = (b == ',') | (b == '\r') | (b == '\n') | (b == 0) | (b == TextInput::kCtrlZ);
+    const Words words = (Words)hit;  // the same sixteen bytes as two words
+    if ((words[0] | words[1]) != 0) break;
+    p += 16;
+  }
+#endif
+  while (p < end && !ends_text_run(*p)) ++p;
+  return p;
+}
+
+}  // namespace
+
 bool TextInput::take_plain_text(std::string_view& value) {
   if (at_end_ || pushed_ >= 0) return false;
   const char* const begin = reader_.data();
@@ -175,7 +203,7 @@ bool TextInput::take_plain_text(std::string_view& value) {
   while (p < end && *p == ' ') ++p;
   if (p == end || *p == '"') return false;
   const char* q = p;
-  while (q < end && *q != ',' && *q != '\r' && *q != '\n' && *q != 0 && *q != kCtrlZ) ++q;
+  q = find_text_stop(q, end);
   if (q == end || *q == 0 || *q == kCtrlZ) return false;
   const char* next = q + 1;
   if (*q == '\r') {
