@@ -30,8 +30,8 @@ done
 
 root="$scratch/root"
 dpkg -x "$deb" "$root"
-"$root/usr/bin/mapdbpoints" --version | grep -q '^mapdbpoints [0-9]'
-"$root/usr/bin/geomapdb" --version | grep -q '^geomapdb [0-9]'
+"$root/usr/bin/mapdbpoints" --version | grep -q '^mapdbpoints (mapdb) [0-9]'
+"$root/usr/bin/geomapdb" --version | grep -q '^geomapdb (mapdb) [0-9]'
 "$root/usr/bin/mapdbdump" --help | grep -q 'mapdbdump'
 
 # A planar data base built and read back with the installed programs.

@@ -88,7 +88,8 @@ ProgramResult run_in(const std::string& directory, const std::string& program,
 }
 
 ArgumentsRun run_with_arguments(const std::string& directory, const std::string& program,
-                                const std::vector<std::string>& arguments) {
+                                const std::vector<std::string>& arguments,
+                                const std::string& output_file) {
   int out_pipe[2];
   int err_pipe[2];
   if (pipe(out_pipe) != 0 || pipe(err_pipe) != 0) throw std::runtime_error("pipe");
@@ -102,6 +103,12 @@ ArgumentsRun run_with_arguments(const std::string& directory, const std::string&
     const int null = open("/dev/null", O_RDONLY);
     dup2(null, 0);
     dup2(out_pipe[1], 1);
+    if (!output_file.empty()) {
+      const int file = open(output_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      if (file < 0) _exit(127);
+      dup2(file, 1);
+      close(file);
+    }
     dup2(err_pipe[1], 2);
     for (int fd : {out_pipe[0], out_pipe[1], err_pipe[0], err_pipe[1], null}) close(fd);
     if (chdir(directory.c_str()) != 0) _exit(127);

@@ -28,8 +28,10 @@ struct ArgumentsRun {
   int signal = 0;      // when a signal ended it
 };
 
-// Runs bin_dir()/program in `directory` with the arguments, standard input empty.
+// Runs bin_dir()/program in `directory` with the arguments, standard input empty. With
+// `output_file` (such as "/dev/full"), standard output goes to that file instead.
 ArgumentsRun run_with_arguments(const std::string& directory, const std::string& program,
-                                const std::vector<std::string>& arguments);
+                                const std::vector<std::string>& arguments,
+                                const std::string& output_file = {});
 
 }  // namespace mapdb::testing
