@@ -1,13 +1,11 @@
 #include "builder/map_builder.h"
 
-#include <algorithm>
 #include <cmath>
 #include <optional>
 
 #include "builder/naming.h"
 #include "mapdb/file_real.h"
 #include "services/errors/runtime_error.h"
-#include "services/errors/stop_signals.h"
 #include "services/input/text_input.h"
 #include "services/input/text_services.h"
 #include "services/services.h"
@@ -45,10 +43,7 @@ bool MapBuilder::open_named_database() {
 }
 
 std::string MapBuilder::ask_title() {
-  const std::string reply = services_.console.prompted_text("ENTER TITLE OF MAP: ");
-  std::string title(title_length(fill_.variant()), ' ');
-  std::copy_n(reply.begin(), std::min(reply.size(), title.size()), title.begin());
-  return title;
+  return services_.console.prompted_text("ENTER TITLE OF MAP: ");
 }
 
 void MapBuilder::run() {
@@ -87,9 +82,9 @@ void MapBuilder::convert_point_file() {
   TextInput& input = text_input_on(services_.channels, kPointFileChannel);
   PointReading point;
   while (input.at_end() >= 0) {
-    poll_stop();  // a stop signal, or a break typed at the keyboard
+    services_.console.poll_stop();  // a stop signal, or a break typed at the keyboard
     if (!read_point(input, point)) continue;
-    fill_.append_point(point.a, point.b, code, point.identifier);
+    fill_.append_point(point.latitude_or_x, point.longitude_or_y, code, point.identifier);
   }
   fill_.checkpoint();
   services_.channels.close_channels({kPointFileChannel});

@@ -20,8 +20,8 @@ inline constexpr int kPointFileChannel = 1;
 
 // One point read from a point file: its coordinate pair and identifier.
 struct PointReading {
-  double a = 0.0;
-  double b = 0.0;
+  double latitude_or_x = 0.0;
+  double longitude_or_y = 0.0;
   float identifier = 0.0f;
 };
 
@@ -48,7 +48,8 @@ class MapBuilder {
   // The naming step repeated until a name is accepted, then the data base opened: false for
   // an empty name, which keeps the data base of the earlier pass.
   bool open_named_database();
-  // "ENTER TITLE OF MAP: ", cut or padded with blanks to the title length.
+  // "ENTER TITLE OF MAP: ", the reply as it is (the header stores it cut or padded with blanks
+  // to the title length).
   std::string ask_title();
 
   Services& services_;

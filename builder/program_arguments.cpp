@@ -4,7 +4,7 @@
 #include <ostream>
 
 #include "services/command_line/command_line.h"
-#include "services/errors/program_end.h"
+#include "services/program_end.h"
 
 namespace mapdb {
 

@@ -6,6 +6,7 @@
 #include "dump/dump_text.h"
 #include "dump/dump_writer.h"
 #include "dump/row_writer.h"
+#include "mapdb/coordinates.h"
 
 namespace mapdb {
 namespace {

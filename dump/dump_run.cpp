@@ -7,8 +7,11 @@
 #include "dump/dump_options.h"
 #include "dump/dump_text.h"
 #include "dump/dump_writer.h"
+#include "mapdb/coordinates.h"
 #include "mapdb/database_name.h"
+#include "mapdb/findings.h"
 #include "mapdb/map_database_reader.h"
+#include "mapdb/real_text.h"
 #include "services/errors/runtime_error.h"
 
 namespace mapdb {
@@ -105,8 +108,9 @@ PictureContents survey(FileSystem& file_system, const DatabaseName& files,
   PointEntry point;
   while (reader.next_point(point)) {
     if (point.has_coordinates) {
-      contents.add_point(drawing_x(*variant, point.a, point.b),
-                         drawing_y(*variant, point.a, point.b), point.code);
+      contents.add_point(drawing_x(*variant, point.latitude_or_x, point.longitude_or_y),
+                         drawing_y(*variant, point.latitude_or_x, point.longitude_or_y),
+                         point.code);
     }
   }
   return contents;

@@ -43,10 +43,6 @@ struct DrawingExtent {
   void add(double x, double y);
 };
 
-// The plane a variant is drawn in: longitude and latitude, or X and Y.
-double drawing_x(MapVariant variant, double a, double b) noexcept;
-double drawing_y(MapVariant variant, double a, double b) noexcept;
-
 // The point codes that get a colour of their own in a picture; the points of further codes
 // share one.
 inline constexpr std::size_t kColouredCodes = 10;

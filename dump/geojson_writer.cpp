@@ -7,6 +7,9 @@
 
 #include "dump/dump_text.h"
 #include "dump/dump_writer.h"
+#include "mapdb/coordinates.h"
+#include "mapdb/real_text.h"
+#include "mapdb/title_text.h"
 
 namespace mapdb {
 namespace {
@@ -49,7 +52,7 @@ class GeoJsonWriter final : public DumpWriter {
     append_real(line_, point.last);
     if (point.has_coordinates) {
       line_ += "},\"geometry\":{\"type\":\"Point\",\"coordinates\":";
-      append_position(line_, point.a, point.b);
+      append_position(line_, point.latitude_or_x, point.longitude_or_y);
       line_ += "}}";
     } else {
       line_ += "},\"geometry\":null}";  // the coordinate file ends before its record

@@ -35,12 +35,4 @@ void PictureContents::add_point(double x, double y, float code) {
   }
 }
 
-double drawing_x(MapVariant variant, double a, double b) noexcept {
-  return variant == MapVariant::Geographic ? b : a;
-}
-
-double drawing_y(MapVariant variant, double a, double b) noexcept {
-  return variant == MapVariant::Geographic ? a : b;
-}
-
 }  // namespace mapdb

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "dump/dump_text.h"
+#include "mapdb/real_text.h"
 
 namespace mapdb {
 namespace {

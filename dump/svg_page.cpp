@@ -4,6 +4,8 @@
 #include <cmath>
 #include <numbers>
 
+#include "mapdb/coordinates.h"
+
 namespace mapdb {
 namespace {
 

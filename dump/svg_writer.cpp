@@ -11,6 +11,8 @@
 #include "dump/dump_writer.h"
 #include "dump/svg_furniture.h"
 #include "dump/svg_page.h"
+#include "mapdb/real_text.h"
+#include "mapdb/title_text.h"
 
 namespace mapdb {
 namespace {
@@ -61,8 +63,8 @@ class SvgWriter final : public DumpWriter {
 
   void point(const PointEntry& point) override {
     if (!point.has_coordinates) return;  // nothing to place
-    const double x = page_->x(point.a, point.b);
-    const double y = page_->y(point.a, point.b);
+    const double x = page_->x(point.latitude_or_x, point.longitude_or_y);
+    const double y = page_->y(point.latitude_or_x, point.longitude_or_y);
     line_ = "<circle cx=\"";
     append_page_number(line_, x);
     line_ += "\" cy=\"";

@@ -5,6 +5,9 @@
 #include "dump/dump_text.h"
 #include "dump/dump_writer.h"
 #include "dump/row_writer.h"
+#include "mapdb/coordinates.h"
+#include "mapdb/real_text.h"
+#include "mapdb/title_text.h"
 
 namespace mapdb {
 namespace {

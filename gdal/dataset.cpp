@@ -5,10 +5,10 @@
 
 #include "cpl_string.h"
 #include "cpl_vsi.h"
-#include "dump/dump_text.h"
 #include "gdal/mapdb_gdal.h"
 #include "gdal/text_codec.h"
 #include "gdal/write_layers.h"
+#include "mapdb/findings.h"
 #include "mapdb/map_database_reader.h"
 #include "services/files/file_system.h"
 

@@ -7,10 +7,10 @@
 #include <string>
 
 #include "cpl_vsi.h"
-#include "dump/dump_text.h"
-#include "dump/dump_writer.h"
 #include "gdal/mapdb_gdal.h"
 #include "gdal/text_codec.h"
+#include "mapdb/coordinates.h"
+#include "mapdb/findings.h"
 #include "mapdb/map_database_reader.h"
 #include "mapdb/point_record.h"
 #include "services/files/file_system.h"
@@ -181,8 +181,9 @@ class PointLayer final : public OGRLayer {
     feature->SetField(1, static_cast<double>(point.code));
     feature->SetField(2, static_cast<double>(point.first));
     feature->SetField(3, static_cast<double>(point.last));
-    auto* geometry = new OGRPoint(drawing_x(info_.variant, point.a, point.b),
-                                  drawing_y(info_.variant, point.a, point.b));
+    auto* geometry =
+        new OGRPoint(drawing_x(info_.variant, point.latitude_or_x, point.longitude_or_y),
+                     drawing_y(info_.variant, point.latitude_or_x, point.longitude_or_y));
     geometry->assignSpatialReference(definition_->GetGeomFieldDefn(0)->GetSpatialRef());
     feature->SetGeometryDirectly(geometry);
     return feature;

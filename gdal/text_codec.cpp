@@ -3,9 +3,9 @@
 #include <charconv>
 #include <sstream>
 
-#include "dump/dump_text.h"
-#include "dump/dump_writer.h"
-#include "services/console/terminal_glyphs.h"
+#include "mapdb/coordinates.h"
+#include "mapdb/real_text.h"
+#include "mapdb/title_text.h"
 
 namespace mapdb::gdal {
 namespace {
@@ -42,7 +42,7 @@ std::string title_from_utf8(const std::string& text, MapVariant variant, bool& l
     const char32_t c = next_utf8(text, i);
     if (c >= 0x20 && c < 0x7F) {
       title += static_cast<char>(c);
-    } else if (const auto byte = cp437_byte(c)) {
+    } else if (const auto byte = title_byte(c)) {
       title += static_cast<char>(*byte);
     } else {
       title += '?';

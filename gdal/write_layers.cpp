@@ -8,11 +8,11 @@
 
 #include "cpl_string.h"
 #include "cpl_vsi.h"
-#include "dump/dump_text.h"
-#include "dump/dump_writer.h"
 #include "gdal/text_codec.h"
+#include "mapdb/coordinates.h"
 #include "mapdb/database_name.h"
 #include "mapdb/file_real.h"
+#include "mapdb/real_text.h"
 #include "services/errors/runtime_error.h"
 #include "services/files/file_system.h"
 

@@ -19,18 +19,6 @@ const EntryForm kCornerForm{ItemKind::Real8, ItemKind::Real8, ItemKind::Real8, I
 
 }  // namespace
 
-std::string to_upper_ascii(std::string_view text) {
-  return upper_text(text);
-}
-
-int check_identifier_digits(std::string_view text) {
-  if (text.empty()) return 1;
-  for (unsigned char c : text) {
-    if (c < '0' || c > '9') return 1;
-  }
-  return 0;
-}
-
 GeographicBuilder::GeographicBuilder(Services& services)
     : MapBuilder(services, MapVariant::Geographic) {}
 
@@ -108,8 +96,8 @@ bool GeographicBuilder::read_point(TextInput& input, PointReading& point) {
       convert_point_line(std::get<std::string>(line_[0]));
   if (!converted) return false;
   point.identifier = converted->identifier;
-  point.a = converted->latitude;
-  point.b = converted->longitude;
+  point.latitude_or_x = converted->latitude;
+  point.longitude_or_y = converted->longitude;
   return true;
 }
 

@@ -1,9 +1,16 @@
 #include "geo/point_line.h"
 
-#include "geo/geographic_builder.h"
 #include "services/input/number_grammar.h"
 
 namespace mapdb {
+
+bool is_five_digit_identifier(std::string_view field) noexcept {
+  if (field.empty()) return false;
+  for (unsigned char c : field) {
+    if (c < '0' || c > '9') return false;
+  }
+  return true;
+}
 
 std::string_view cut_field(std::string_view line, PointLineField field) {
   const std::size_t start = field.column - 1;
@@ -22,7 +29,7 @@ double longitude_sign(std::string_view letter) {
 
 std::optional<GeographicPoint> convert_point_line(std::string_view line) {
   const std::string_view identifier = cut_field(line, kIdentifierField);
-  if (check_identifier_digits(identifier) != 0) return std::nullopt;
+  if (!is_five_digit_identifier(identifier)) return std::nullopt;
   GeographicPoint point;
   point.identifier = static_cast<float>(text_to_number(identifier));
   point.latitude = dms_to_degrees(latitude_sign(cut_field(line, kLatitudeLetterField)),

@@ -45,6 +45,14 @@ struct GeographicPoint {
   double longitude = 0.0;
 };
 
+// Whether the identifier field (its first five characters, fewer in a shorter line) is not
+// empty and all digits; a line whose field is not is dropped.
+bool is_five_digit_identifier(std::string_view field) noexcept;
+
+// sign x (|degrees| + |minutes| / 60 + |seconds| / 3600), summed in that order with 64-bit
+// significand intermediates and rounded to an 8-byte real only at the end.
+double dms_to_degrees(double sign, double degrees, double minutes, double seconds);
+
 // The point a line gives; nothing when its first five characters are not five digits (the
 // line is dropped). Raises 6 or 13 where a field's number does.
 std::optional<GeographicPoint> convert_point_line(std::string_view line);

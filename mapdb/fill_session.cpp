@@ -44,7 +44,8 @@ void FillSession::start(const std::string& title, const CornerTable& corners) {
   header_written_ = true;
 }
 
-void FillSession::append_point(double a, double b, float code, float identifier) {
+void FillSession::append_point(double latitude_or_x, double longitude_or_y, float code,
+                               float identifier) {
   // Past 2^24 the sum below would round back to the record before it.
   if (!(counters_.last_coordinate_record < kLastExactRecordNumber)) {
     raise_runtime_error(err::kOverflow);
@@ -52,7 +53,7 @@ void FillSession::append_point(double a, double b, float code, float identifier)
   if (!database_.has_room_for_point()) checkpoint();
   const float record = counters_.last_coordinate_record + 1.0f;
   const float ordinal = counters_.point_count + 1.0f;
-  database_.write_coordinate_record(record, a, b);
+  database_.write_coordinate_record(record, latitude_or_x, longitude_or_y);
   database_.write_index_record(ordinal, record, record, code, identifier, 0.0f);
   pending_identifiers_.push_back(identifier);
   counters_.last_coordinate_record = record;

@@ -41,7 +41,7 @@ class FillSession {
   // after both. 6 before anything is written when the record number would not stay exact.
   // The records may wait in the files' gathered ranges; when those are full they are written
   // out first, as checkpoint() does.
-  void append_point(double a, double b, float code, float identifier);
+  void append_point(double latitude_or_x, double longitude_or_y, float code, float identifier);
   // Writes out the records gathered since the last write-out, then the index header with the
   // counts of the points now on disk, so that a run killed later leaves a data base whose
   // header counts what is in it. Nothing when no point waits.
@@ -63,9 +63,6 @@ class FillSession {
 
   // Lets a test start the counters near their limit.
   void set_counters(const DatabaseCounters& counters) noexcept { counters_ = counters; }
-  const std::string& title() const noexcept { return title_; }
-  const CornerTable& corners() const noexcept { return corners_; }
-  bool header_written() const noexcept { return header_written_; }
 
  private:
   // Writes out the pending points and settles the counts on disk, also when a write fails.

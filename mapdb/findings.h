@@ -23,6 +23,11 @@ struct Finding {
   std::string text;
 };
 
+// Where a finding is and what it says: "XY.NDX record 3: ..." or, for a finding about the
+// file as a whole or records left over, "XY.LSF: ...".
+std::string finding_place(const Finding& finding, const std::string& index_file,
+                          const std::string& coordinate_file);
+
 using FindingSink = std::function<void(const Finding&)>;
 // Whether the sink takes a finding of that kind now; the others are only counted. A sink that
 // keeps only the first problem thus costs nothing for the rest. Empty: every finding.

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "mapdb/file_real.h"
+#include "mapdb/header_records.h"
+#include "mapdb/point_record.h"
 #include "mapdb/record_file.h"
 #include "services/errors/runtime_error.h"
 #include "services/files/channels.h"
@@ -30,13 +32,6 @@ void place(RecordFile& file, std::size_t offset, const std::array<std::uint8_t, 
 std::uint64_t first_unstored_record(const File& file, std::size_t record_length) {
   const std::uint64_t unstored = file.first_unstored();
   return unstored == File::kNowhere ? 0 : unstored / record_length + 1;
-}
-
-// A planar value is a 4-byte real held in a double; one that a single cannot hold is as
-// much an overflow as one the file format cannot hold.
-float as_real4(double x) {
-  if (!is_encodable(x)) raise_runtime_error(err::kOverflow);
-  return static_cast<float>(x);
 }
 
 }  // namespace
@@ -82,22 +77,13 @@ RecordFile& MapDatabase::file(int channel) const {
   return static_cast<RecordFile&>(open);
 }
 
-void MapDatabase::place_pair(RecordFile& file, double a, double b) const {
-  place_pair(file.buffer(), a, b);
+void MapDatabase::place_pair(RecordFile& file, double latitude_or_x, double longitude_or_y) const {
+  place_pair(file.buffer(), latitude_or_x, longitude_or_y);
 }
 
-void MapDatabase::place_pair(std::uint8_t* record, double a, double b) const {
-  if (variant_ == MapVariant::Geographic) {
-    const FileReal8 first = encode_real8(a);
-    const FileReal8 second = encode_real8(b);
-    place(record, 0, first);
-    place(record, 8, second);
-  } else {
-    const FileReal4 first = encode_real4(as_real4(a));
-    const FileReal4 second = encode_real4(as_real4(b));
-    place(record, 0, first);
-    place(record, 4, second);
-  }
+void MapDatabase::place_pair(std::uint8_t* record, double latitude_or_x,
+                             double longitude_or_y) const {
+  encode_coordinate_record(variant_, latitude_or_x, longitude_or_y, record);
 }
 
 void MapDatabase::write_header(const DatabaseCounters& counters, const std::string& title,
@@ -115,16 +101,12 @@ void MapDatabase::write_header(const DatabaseCounters& counters, const std::stri
   place(index, 8, last_record);
   index.write_record(1);
 
-  // The title fills the record: cut to its length, padded with blanks.
   const std::size_t length = coordinates.record_length();
-  std::uint8_t* buffer = coordinates.buffer();
-  std::fill(buffer, buffer + length, static_cast<std::uint8_t>(' '));
-  std::memcpy(buffer, title.data(), std::min(title.size(), length));
-  coordinates.write_record(1);
-
-  for (std::size_t row = 0; row < corners.size(); ++row) {
-    place_pair(coordinates, corners[row].first, corners[row].second);
-    coordinates.write_record(static_cast<std::int64_t>(row) + 2);
+  std::array<std::uint8_t, kHeaderRecords * 16> records{};
+  encode_title_and_corners(variant_, title, corners, records.data());
+  for (std::size_t record = 1; record <= kHeaderRecords; ++record) {
+    std::memcpy(coordinates.buffer(), records.data() + (record - 1) * length, length);
+    coordinates.write_record(static_cast<std::int64_t>(record));
   }
 }
 
@@ -141,11 +123,12 @@ void MapDatabase::write_index_record(float ordinal, float first, float last, flo
   index.write_record(n);
 }
 
-void MapDatabase::write_coordinate_record(float record, double a, double b) {
+void MapDatabase::write_coordinate_record(float record, double latitude_or_x,
+                                          double longitude_or_y) {
   file(kIndexChannel);  // the data base is open as a whole or not at all
   RecordFile& coordinates = file(kCoordinateChannel);
   // Fails (6) before the buffer changes, and before the record number is looked at.
-  place_pair(coordinates, a, b);
+  place_pair(coordinates, latitude_or_x, longitude_or_y);
   coordinates.write_record(record_number(record));
 }
 
@@ -224,13 +207,10 @@ void MapDatabase::rewrite_index_header(const DatabaseCounters& counters,
 
 void MapDatabase::rewrite_title_and_corners(const std::string& title, const CornerTable& corners) {
   if (!coordinate_file_) raise_runtime_error(err::kIllegalFunctionCall);
-  const std::size_t length = coordinate_record_length(variant_);
-  std::vector<std::uint8_t> records(5 * length, static_cast<std::uint8_t>(' '));
-  std::memcpy(records.data(), title.data(), std::min(title.size(), length));
-  for (std::size_t row = 0; row < corners.size(); ++row) {
-    place_pair(records.data() + (row + 1) * length, corners[row].first, corners[row].second);
-  }
-  coordinate_file_->write_at(records.data(), records.size(), 0);
+  std::array<std::uint8_t, kHeaderRecords * 16> records{};
+  encode_title_and_corners(variant_, title, corners, records.data());
+  coordinate_file_->write_at(records.data(), kHeaderRecords * coordinate_record_length(variant_),
+                             0);
   coordinate_file_->flush();
 }
 

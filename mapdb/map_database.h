@@ -56,14 +56,16 @@ class MapDatabase {
   bool is_open() const noexcept;
 
   void open(const std::string& index_name, const std::string& coordinate_name);
-  // Index record 1, then coordinate records 1 to 5. The title must have the title length.
+  // Index record 1, then coordinate records 1 to 5: the title cut or padded with blanks to the
+  // title length, then the corners.
   void write_header(const DatabaseCounters& counters, const std::string& title,
                     const CornerTable& corners);
   // Index record ordinal + 1.
   void write_index_record(float ordinal, float first, float last, float code, float identifier,
                           float zero);
-  // Geographic: a, b as 8-byte reals; planar: as 4-byte reals (the caller passes floats).
-  void write_coordinate_record(float record, double a, double b);
+  // Geographic: latitude, longitude as 8-byte reals; planar: X, Y as 4-byte reals (the caller
+  // passes floats).
+  void write_coordinate_record(float record, double latitude_or_x, double longitude_or_y);
   // Closes channels 2 and 3, flushing them to stable storage.
   void close();
 
@@ -90,8 +92,8 @@ class MapDatabase {
  private:
   // The open record file on the channel; 5 when the data base was never opened.
   RecordFile& file(int channel) const;
-  void place_pair(RecordFile& file, double a, double b) const;
-  void place_pair(std::uint8_t* record, double a, double b) const;
+  void place_pair(RecordFile& file, double latitude_or_x, double longitude_or_y) const;
+  void place_pair(std::uint8_t* record, double latitude_or_x, double longitude_or_y) const;
   // A full disk met by the file closes its channel, as a record write does.
   void close_channel_on_full_disk(int channel, const File& file) noexcept;
 

@@ -128,13 +128,9 @@ void MapDatabaseReader::read_title_and_corners() {
   const std::size_t wanted = kHeaderRecords * length;
   const std::size_t got = coordinates_->take(records.data(), wanted);
   if (got < wanted) not_a_database(got, wanted);
-  title_.assign(reinterpret_cast<const char*>(records.data()), length);
-  for (std::size_t row = 0; row < 4; ++row) {
-    const std::uint8_t* bytes = records.data() + (row + 1) * length;
-    PointEntry corner;
-    decode_coordinate_record(variant_, bytes, corner);
-    corners_[row] = {corner.a, corner.b};
-    check_coordinate_record(variant_, row + 2, bytes, report_);
+  decode_title_and_corners(variant_, records.data(), title_, corners_);
+  for (std::uint64_t record = 2; record <= kHeaderRecords; ++record) {
+    check_coordinate_record(variant_, record, records.data() + (record - 1) * length, report_);
   }
 }
 

@@ -20,8 +20,8 @@ struct PointEntry {
   // False when the coordinate file ends before the point's record.
   bool has_coordinates = false;
   // Latitude and longitude, or X and Y (4-byte reals, held exactly).
-  double a = 0.0;
-  double b = 0.0;
+  double latitude_or_x = 0.0;
+  double longitude_or_y = 0.0;
 };
 
 // Where the records of point k start in the index and coordinate files.
@@ -30,6 +30,10 @@ std::uint64_t coordinate_record_offset(MapVariant variant, std::uint64_t k) noex
 
 // The five fields of an index record (kIndexRecordLength bytes).
 void decode_index_record(const std::uint8_t* bytes, PointEntry& point) noexcept;
+// A coordinate record of the variant into `bytes`: latitude and longitude as 8-byte reals,
+// or X and Y as 4-byte ones. Raises 6 before anything is stored when a value is beyond them.
+void encode_coordinate_record(MapVariant variant, double latitude_or_x, double longitude_or_y,
+                              std::uint8_t* bytes);
 // The coordinate pair of a record of the variant; marks the point as having coordinates.
 void decode_coordinate_record(MapVariant variant, const std::uint8_t* bytes,
                               PointEntry& point) noexcept;

@@ -10,13 +10,11 @@
 
 #include "mapdb/file_real.h"
 #include "mapdb/findings.h"
+#include "mapdb/header_records.h"
 #include "mapdb/map_database.h"
 #include "mapdb/point_record.h"
 
 namespace mapdb {
-
-// The header records of the coordinate file: the title and the four corners.
-inline constexpr std::uint64_t kHeaderRecords = 5;
 
 // Record counts and byte lengths that no file can reach saturate instead of wrapping.
 inline std::uint64_t saturating_add(std::uint64_t a, std::uint64_t b) noexcept {

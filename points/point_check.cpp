@@ -21,29 +21,6 @@ constexpr int kChannel = 1;
 const EntryForm kOneText{ItemKind::Text};
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
-// The line ends inside an item's bytes, its own final line end left out.
-std::uint64_t inner_line_ends(std::string_view raw) {
-  std::size_t end = raw.size();
-  if (end > 0 && raw[end - 1] == '\n') --end;
-  if (end > 0 && raw[end - 1] == '\r') --end;
-  std::uint64_t count = 0;
-  for (std::size_t i = 0; i < end; ++i) {
-    if (raw[i] == '\r' && i + 1 < end && raw[i + 1] == '\n') continue;
-    if (is_line_end(raw[i])) ++count;
-  }
-  return count;
-}
-
-bool ends_line(std::string_view raw) {
-  return !raw.empty() && is_line_end(raw.back());
-}
-
-std::size_t leading_gap(std::string_view raw) {
-  std::size_t n = 0;
-  while (n < raw.size() && (raw[n] == ' ' || raw[n] == '\t')) ++n;
-  return n;
-}
-
 void check_sheet(const PointCheckOptions& options, const CheckedItem& item,
                  std::vector<std::string>& warnings) {
   if (!options.sheet) return;
@@ -52,12 +29,13 @@ void check_sheet(const PointCheckOptions& options, const CheckedItem& item,
   warnings.push_back("the point lies outside the sheet");
 }
 
-class Check {
+// One reading of a point file, item by item, as the builder of the variant reads it.
+class PointFileCheck {
  public:
-  Check(FileSystem& file_system, const std::string& name, const PointCheckOptions& options,
-        const CheckedItemSink& sink)
-      : options_(options), sink_(sink), raw_(file_system, name) {
-    open_text_input(channels_, file_system, name, kChannel);
+  PointFileCheck(FileSystem& file_system, const std::string& name, const PointCheckOptions& options,
+                 const CheckedItemSink& sink)
+      : options_(options), sink_(sink), raw_(file_system) {
+    open_text_input(channels_, raw_, name, kChannel);
     input_ = &text_input_on(channels_, kChannel);
   }
 
@@ -73,6 +51,9 @@ class Check {
           read_geographic(item);
         } else {
           read_planar(item);
+        }
+        if (item.point && summary_.points == options_.most_points) {
+          raise_runtime_error(err::kOverflow);  // the point after the last record number
         }
         deliver(item);
       }
@@ -96,26 +77,26 @@ class Check {
   }
 
   void read_geographic(CheckedItem& item) {
-    input_->read_items(kOneText, line_);
-    const std::string_view raw = raw_.take_to(input_->offset());
-    const std::string_view text = std::get<std::string>(line_[0]);
+    input_->read_items(kOneText, item_values_);
+    const RawItem& raw = raw_.take_to(input_->offset());
+    const std::string_view text = std::get<std::string>(item_values_[0]);
     const std::optional<GeographicPoint> point = convert_point_line(text);
     auto& warnings = item.warnings;
     if (text.substr(0, kByteOrderMark.size()) == kByteOrderMark) {
       warnings.push_back(std::string(item.line == 1 ? "the file starts with" : "the line holds") +
                          " a UTF-8 byte-order mark, which shifts the columns by 3");
     }
-    const std::size_t gap = leading_gap(raw);
+    const std::size_t gap = raw.leading_gap;
     if (gap > 0 && !text.empty()) {
       warnings.push_back(std::to_string(gap) +
                          " blanks or TABs before the line are dropped: its columns shift left by " +
                          std::to_string(gap));
     }
-    if (!raw.empty() && raw.back() == ',') {
+    if (raw.last == ',') {
       warnings.push_back(
           "a comma ends the line here: the rest of the line is read as the next point line");
     }
-    if (const std::uint64_t spanned = inner_line_ends(raw); spanned > 0) {
+    if (const std::uint64_t spanned = raw.inner_line_ends; spanned > 0) {
       warnings.push_back("a double quote makes one item of " + std::to_string(spanned + 1) +
                          " lines");
     }
@@ -142,8 +123,8 @@ class Check {
   }
 
   void read_planar(CheckedItem& item) {
-    read_planar_point(*input_, line_, point_);
-    const std::string_view raw = raw_.take_to(input_->offset());
+    read_planar_point(*input_, item_values_, point_);
+    const RawItem& raw = raw_.take_to(input_->offset());
     auto& warnings = item.warnings;
     static constexpr const char* kNames[] = {"identifier", "X", "Y"};
     float values[3];
@@ -167,28 +148,19 @@ class Check {
     item.identifier = values[0];
     item.a = values[1];
     item.b = values[2];
-    if (const std::uint64_t spanned = inner_line_ends(raw); spanned > 0) {
+    if (const std::uint64_t spanned = raw.inner_line_ends; spanned > 0) {
       warnings.push_back("the point's three numbers run over " + std::to_string(spanned + 1) +
                          " lines");
-    } else if (!ends_line(raw) && raw_.more_follows()) {
+    } else if (!raw.ends_line() && input_->at_end() >= 0) {
       warnings.push_back(
           "the line goes on after the third number: the rest is read as the "
           "next point");
     }
-    if (holds_words(raw) &&
+    if (raw.holds_words &&
         (point_.read[0] == 0.0 || point_.read[1] == 0.0 || point_.read[2] == 0.0)) {
       warnings.push_back("the line holds words, which read as the number 0");
     }
     check_sheet(options_, item, warnings);
-  }
-
-  // Letters other than those of exponents, as in a heading line.
-  static bool holds_words(std::string_view raw) {
-    for (char c : raw) {
-      const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-      if (letter && c != 'e' && c != 'E' && c != 'd' && c != 'D') return true;
-    }
-    return false;
   }
 
   // A value as the data base stores it and a reader gets it back.
@@ -206,10 +178,9 @@ class Check {
   }
 
   void finish_file() {
-    const std::string& rest = raw_.take_to(input_->offset());
-    const bool ctrl_z = !rest.empty() && rest.back() == '\x1A';
+    const bool ctrl_z = raw_.take_to(input_->offset()).last == '\x1A';
     summary_.lines_read = raw_.lines_taken();
-    if (ctrl_z && !summary_.stop_line && raw_.more_follows()) {
+    if (ctrl_z && !summary_.stop_line && raw_.more_after_end()) {
       summary_.file_warnings.push_back("a Ctrl-Z in line " + std::to_string(raw_.line()) +
                                        " ends the file: what follows it is not read");
       ++summary_.warnings;
@@ -218,10 +189,10 @@ class Check {
 
   const PointCheckOptions& options_;
   const CheckedItemSink& sink_;
+  RawLines raw_;  // before the channels: the point file is read through it
   Channels channels_;
-  RawLines raw_;
   TextInput* input_ = nullptr;
-  std::vector<ItemValue> line_;
+  std::vector<ItemValue> item_values_;  // the values of the last item read
   PlanarReading point_;
   PointCheckSummary summary_;
 };
@@ -230,7 +201,7 @@ class Check {
 
 PointCheckSummary check_point_file(FileSystem& file_system, const std::string& name,
                                    const PointCheckOptions& options, const CheckedItemSink& sink) {
-  Check check(file_system, name, options, sink);
+  PointFileCheck check(file_system, name, options, sink);
   return check.run();
 }
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "mapdb/fill_session.h"
 #include "mapdb/map_database.h"
 
 namespace mapdb {
@@ -25,11 +26,19 @@ struct SheetBounds {
   double max_b = 0.0;
 };
 
+// The points of a full data base: its last coordinate record is the last one a 4-byte real
+// numbers exactly.
+inline constexpr std::uint64_t kMostDatabasePoints =
+    static_cast<std::uint64_t>(kLastExactRecordNumber) - 5;
+
 struct PointCheckOptions {
   MapVariant variant = MapVariant::Geographic;
   std::optional<SheetBounds> sheet;
   // How far a planar value may move on its way into a 4-byte real before it is a warning.
   double tolerance = 0.001;
+  // The points a data base holds at most: the builder stops with run-time error 6 at the
+  // next one (lowered by tests, which cannot afford files of 16 million lines).
+  std::uint64_t most_points = kMostDatabasePoints;
 };
 
 // One item the builder reads: a point or a dropped line, with the warnings that concern it.

@@ -5,7 +5,6 @@
 #include <cmath>
 #include <optional>
 
-#include "geo/geographic_builder.h"
 #include "geo/point_line.h"
 #include "geo/sheet_types.h"
 
@@ -80,7 +79,7 @@ SheetBounds standard_sheet(const std::string& text) {
   const LatLon north_west{
       dms_to_degrees(latitude_sign(parts[3]), numbers[0], numbers[1], numbers[2]),
       dms_to_degrees(longitude_sign(parts[7]), numbers[3], numbers[4], numbers[5])};
-  if (!GeographicBuilder::validate_sheet_corner(map_type, north_west)) {
+  if (!validate_sheet_corner(map_type, north_west)) {
     throw PointsUsageError("'" + text.substr(colon + 1) +
                            "' is not the north-west corner of a standard sheet of type " +
                            type_text + ": geomapdb refuses it");

@@ -2,7 +2,8 @@
 
 #include <ostream>
 
-#include "dump/dump_text.h"
+#include "mapdb/coordinates.h"
+#include "mapdb/real_text.h"
 #include "points/points_options.h"
 #include "services/errors/runtime_error.h"
 
@@ -15,6 +16,9 @@ std::string value_text(MapVariant variant, double x) {
   append_coordinate(out, variant, x);
   return out;
 }
+
+// CSV rows end as mapdbdump's do, with CR LF, the line end of RFC 4180.
+constexpr const char* kCsvEnd = "\r\n";
 
 std::string csv_field(const std::string& text) {
   if (text.find_first_of(",\"\n\r") == std::string::npos) return text;
@@ -30,7 +34,8 @@ class Report {
  public:
   Report(PointsFormat format, MapVariant variant, std::ostream& out)
       : format_(format), variant_(variant), out_(out) {
-    if (format_ == PointsFormat::Csv) out_ << "line,status,identifier,first,second,message\n";
+    if (format_ == PointsFormat::Csv)
+      out_ << "line,status,identifier,first,second,message" << kCsvEnd;
   }
 
   void item(const CheckedItem& item) {
@@ -41,13 +46,13 @@ class Report {
       const std::string b = item.point ? value_text(variant_, item.b) : "";
       const std::string row = line + ",";
       if (item.point) {
-        out_ << row << "point," << id << ',' << a << ',' << b << ",\n";
+        out_ << row << "point," << id << ',' << a << ',' << b << ',' << kCsvEnd;
       } else {
-        out_ << row << "dropped,,,," << csv_field(item.dropped_reason) << '\n';
+        out_ << row << "dropped,,,," << csv_field(item.dropped_reason) << kCsvEnd;
       }
       for (const std::string& warning : item.warnings) {
         out_ << row << "warning," << id << ',' << a << ',' << b << ',' << csv_field(warning)
-             << '\n';
+             << kCsvEnd;
       }
       return;
     }
@@ -64,14 +69,14 @@ class Report {
     const bool csv = format_ == PointsFormat::Csv;
     if (summary.stop_line) {
       if (csv) {
-        out_ << *summary.stop_line << ",stop,,,," << csv_field(summary.stop_text) << '\n';
+        out_ << *summary.stop_line << ",stop,,,," << csv_field(summary.stop_text) << kCsvEnd;
       } else {
         out_ << "line " << *summary.stop_line << ": " << summary.stop_text << '\n';
       }
     }
     for (const std::string& warning : summary.file_warnings) {
       if (csv) {
-        out_ << ",warning,,,," << csv_field(warning) << '\n';
+        out_ << ",warning,,,," << csv_field(warning) << kCsvEnd;
       } else {
         out_ << "warning: " << warning << '\n';
       }

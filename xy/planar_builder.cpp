@@ -84,8 +84,8 @@ CornerTable PlanarBuilder::enter_corners(int option) {
 bool PlanarBuilder::read_point(TextInput& input, PointReading& point) {
   read_planar_point(input, scratch_, reading_);
   point.identifier = reading_.stored[0];
-  point.a = reading_.stored[1];
-  point.b = reading_.stored[2];
+  point.latitude_or_x = reading_.stored[1];
+  point.longitude_or_y = reading_.stored[2];
   return true;
 }
 

@@ -7,6 +7,7 @@
 
 #include "services/console/reply_items.h"
 #include "services/errors/runtime_error.h"
+#include "services/errors/stop_signals.h"
 
 namespace mapdb {
 namespace {
@@ -15,6 +16,11 @@ constexpr std::string_view kRedoText = "Redo from start";
 constexpr int kMaxForeground = 31;
 constexpr int kMaxBackground = 15;
 constexpr int kBlinkingForegrounds = 16;  // 16..31 are 0..15 blinking
+
+// The clock is read once per this many calls of poll_stop, the keyboard looked at once per
+// kBusyLookInterval: a break typed is seen well within a fifth of a second.
+constexpr std::uint32_t kCallsPerClockLook = 256;
+constexpr auto kBusyLookInterval = std::chrono::milliseconds(20);
 
 // The character a key gives. Keys that give none (arrows, Ins, Del, Home, End, function keys,
 // Ctrl-Break) give the character of code 0; the dialogues ignore what the wait returns.
@@ -39,6 +45,18 @@ unsigned char key_character(const Key& key) {
 
 Console::Console(ConsoleFace& face) : face_(face) {
   screen_.set_listener(&face_);
+}
+
+void Console::poll_stop() {
+  if (++calls_since_clock_look_ >= kCallsPerClockLook) {
+    calls_since_clock_look_ = 0;
+    const auto now = std::chrono::steady_clock::now();
+    if (now - last_busy_look_ >= kBusyLookInterval) {
+      last_busy_look_ = now;
+      face_.take_keys_while_busy();
+    }
+  }
+  check_stop();
 }
 
 void Console::set_colors(int foreground, int background) {

@@ -3,6 +3,7 @@
 // print zones, cursor placement, clearing, the single-key wait, and the prompted entry of
 // typed replies. What the operator sees and types goes through its face.
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -67,6 +68,11 @@ class Console {
     if (before_wait_) before_wait_();
   }
 
+  // For loops that run long without a key wait: a noted stop signal ends the run, and every
+  // few milliseconds the face looks at the keyboard for a break as well. Cheap enough for every
+  // point of a conversion.
+  void poll_stop();
+
   ScreenModel& screen() noexcept { return screen_; }
   const ScreenModel& screen() const noexcept { return screen_; }
   ConsoleFace& face() noexcept { return face_; }
@@ -75,6 +81,8 @@ class Console {
   ConsoleFace& face_;
   ScreenModel screen_;
   std::function<void()> before_wait_;
+  std::uint32_t calls_since_clock_look_ = 0;
+  std::chrono::steady_clock::time_point last_busy_look_{};
 };
 
 // The integer text: a blank or a minus sign, then the digits.

@@ -37,6 +37,11 @@ class ConsoleFace : public ScreenListener {
   // of a program after an error or a break), with keys typed ahead discarded first.
   virtual void wait_key_after_restore() = 0;
 
+  // A look at the keyboard while the program is busy and reads no keys (a long conversion):
+  // a face that reads the keys itself takes in what was typed, keeps it for the next key wait
+  // and throws ProgramStop for a break key among it. Line mode and scripts have nothing to do.
+  virtual void take_keys_while_busy() {}
+
   // Line entry tells whether it inserts or overwrites; a face may show it by the cursor.
   virtual void show_insert_mode(bool inserting) { (void)inserting; }
   // After restore: writes a row of the screen (1..25) to the terminal as it is now, left

@@ -119,7 +119,6 @@ class CursesFace : public ConsoleFace {
   }
 
   ~CursesFace() override {
-    set_busy_key_poll(nullptr, nullptr);
     restore();
     delscreen(screen_);
   }
@@ -194,6 +193,20 @@ class CursesFace : public ConsoleFace {
     io_.write_output(text);
   }
 
+  // While the program converts and reads no keys: what was typed is kept for the next key
+  // wait, except a break, which ends the run at once.
+  void take_keys_while_busy() override {
+    if (ended_) return;
+    take_bytes(0);
+    while (std::optional<Key> key = decoder_.next(now_ms())) {
+      if (key->is_break()) {
+        discard_typeahead();
+        throw ProgramStop{SIGINT};
+      }
+      typed_.push_back(*key);
+    }
+  }
+
  private:
   CursesFace(SCREEN* screen, TerminalIo& io)
       : screen_(screen),
@@ -228,7 +241,6 @@ class CursesFace : public ConsoleFace {
       const auto glyph = static_cast<wchar_t>(cp437_glyph(static_cast<unsigned char>(byte)));
       glyphs_[byte] = wcwidth(glyph) == 1 ? glyph : L'?';
     }
-    set_busy_key_poll(&CursesFace::poll_while_busy, this);
   }
 
   // Back in full-screen mode after restore (a key wait after the terminal was given back).
@@ -254,21 +266,6 @@ class CursesFace : public ConsoleFace {
     const std::size_t got =
         io_.read_input_within(bytes.data(), bytes.size(), timeout_ms, interrupted);
     if (got > 0) decoder_.feed(std::string_view(bytes.data(), got), now_ms());
-  }
-
-  // While the program converts and reads no keys: what was typed is kept for the next key
-  // wait, except a break, which ends the run at once.
-  static void poll_while_busy(void* context) {
-    auto& face = *static_cast<CursesFace*>(context);
-    if (face.ended_) return;
-    face.take_bytes(0);
-    while (std::optional<Key> key = face.decoder_.next(now_ms())) {
-      if (key->is_break()) {
-        face.discard_typeahead();
-        throw ProgramStop{SIGINT};
-      }
-      face.typed_.push_back(*key);
-    }
   }
 
   // Follows a change of the terminal's size (curses hears of it only in its own key reads).

@@ -23,7 +23,10 @@ struct Key {
     CtrlRight,
     CtrlEnd,
     CtrlBreak,
-    Other,  // a key that gives no character (function keys, arrows up and down)
+    Suspend,  // Ctrl-Z: the program is stopped until the shell continues it
+    Redraw,   // Ctrl-L: the terminal is painted afresh
+    NoGlyph,  // a character the screen has no glyph for: refused with the bell
+    Other,    // a key that gives no character (function keys, arrows up and down)
   };
   Code code = Code::Other;
   unsigned char ch = 0;

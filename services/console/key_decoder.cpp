@@ -14,6 +14,9 @@ using Code = Key::Code;
 constexpr char kEsc = '\x1b';
 constexpr std::size_t kLongestSequence = 32;  // a longer sequence is no key
 constexpr int kCtrlModifierBit = 4;           // in the xterm modifier parameter, minus one
+constexpr std::size_t kMouseReportLength = 6;
+constexpr char32_t kCtrlL = 0x0c;
+constexpr char32_t kCtrlZ = 0x1a;
 
 KeyMatch complete(std::size_t length, Key key) {
   return KeyMatch{KeyMatch::Status::Complete, length, key};
@@ -99,7 +102,7 @@ Code letter_key(char final) {
     case 'F':
       return Code::End;
     case 'M':
-      return Code::Enter;  // the keypad's Enter
+      return Code::Enter;  // the keypad's Enter (ESC O M; ESC [ M starts a mouse report)
     default:
       return Code::Other;  // up, down, keypad 5, function keys
   }
@@ -136,6 +139,11 @@ KeyMatch match_csi(std::string_view bytes) {
   if (bytes.size() < 3) return incomplete();
   // The Linux console's function keys: ESC [ [ A .. ESC [ [ E.
   if (bytes[2] == '[') return bytes.size() < 4 ? incomplete() : complete(4, Code::Other);
+  // A mouse report: ESC [ M and three bytes of button and position, none of them a key.
+  if (bytes[2] == 'M') {
+    return bytes.size() < kMouseReportLength ? incomplete()
+                                             : complete(kMouseReportLength, Code::Other);
+  }
   std::size_t i = 2;
   while (i < bytes.size() && is_parameter(static_cast<unsigned char>(bytes[i]))) ++i;
   const std::size_t params_end = i;
@@ -325,12 +333,16 @@ Key decode_typed_char(char32_t ch) noexcept {
       return Key::of(Key::Code::Esc);
     case kCtrlC:
       return Key::character(kCtrlC);
+    case kCtrlL:
+      return Key::of(Key::Code::Redraw);
+    case kCtrlZ:
+      return Key::of(Key::Code::Suspend);
     default:
       break;
   }
   if (ch < 32) return Key::of(Key::Code::Other);
   const std::optional<unsigned char> byte = cp437_byte(ch);
-  return byte ? Key::character(*byte) : Key::of(Key::Code::Other);
+  return byte ? Key::character(*byte) : Key::of(Key::Code::NoGlyph);
 }
 
 }  // namespace mapdb

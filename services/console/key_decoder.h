@@ -49,8 +49,9 @@ struct KeyMatch {
 KeyMatch match_escape(std::string_view bytes, const std::vector<KeyString>& terminal_keys);
 
 // A typed character (not a function key): the control characters of the editing keys, Ctrl-C
-// as the character of code 3, printable characters and the glyphs of the PC character set as
-// their bytes; anything else is a key without a character.
+// as the character of code 3, Ctrl-L and Ctrl-Z as the terminal's own keys, printable
+// characters and the glyphs of the PC character set as their bytes; any other character is a
+// key without a glyph, any other control character a key without a character.
 Key decode_typed_char(char32_t ch) noexcept;
 
 // A reply line typed at a terminal without its escape sequences; every other byte is kept.

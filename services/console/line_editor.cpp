@@ -90,78 +90,115 @@ class LineEditor {
     for (;;) {
       const Key key = face_.read_key(screen_);
       if (key.is_break()) break_entry();
-      switch (key.code) {
-        case Key::Code::Enter:
-          pos_ = length();
-          show();
-          face_.show_insert_mode(false);
-          return std::move(text_);
-        case Key::Code::Char:
-          type(std::string(1, static_cast<char>(key.ch)));
-          break;
-        case Key::Code::Tab:
-          type(std::string(static_cast<std::size_t>(kTabWidth - pos_ % kTabWidth), ' '));
-          break;
-        case Key::Code::Backspace:
-          // At the start of the entry it takes the character under the cursor.
-          if (pos_ > 0) {
-            --pos_;
-            text_.erase(static_cast<std::size_t>(pos_), 1);
-          } else if (!text_.empty()) {
-            text_.erase(0, 1);
-          }
-          break;
-        case Key::Code::Del:
-          if (pos_ < length()) text_.erase(static_cast<std::size_t>(pos_), 1);
-          break;
-        case Key::Code::Ins:
-          insert_ = !insert_;
-          break;
-        case Key::Code::Left:
-          pos_ = std::max(pos_ - 1, 0);
-          insert_ = false;
-          break;
-        case Key::Code::Right:
-          pos_ = std::min(pos_ + 1, length());
-          insert_ = false;
-          break;
-        case Key::Code::CtrlLeft:
-          while (pos_ > 0 && !is_word_char(text_[pos_ - 1])) --pos_;
-          while (pos_ > 0 && is_word_char(text_[pos_ - 1])) --pos_;
-          insert_ = false;
-          break;
-        case Key::Code::CtrlRight:
-          while (pos_ < length() && is_word_char(text_[pos_])) ++pos_;
-          while (pos_ < length() && !is_word_char(text_[pos_])) ++pos_;
-          insert_ = false;
-          break;
-        case Key::Code::Home:
-          pos_ = 0;
-          insert_ = false;
-          break;
-        case Key::Code::End:
-          pos_ = length();
-          insert_ = false;
-          break;
-        case Key::Code::CtrlEnd:
-          text_.erase(static_cast<std::size_t>(pos_));
-          insert_ = false;
-          break;
-        case Key::Code::Esc:
-          text_.clear();
-          pos_ = 0;
-          insert_ = false;
-          break;
-        case Key::Code::CtrlBreak:  // a break, handled above
-        case Key::Code::Other:
-          break;
-      }
+      if (key.code == Key::Code::Enter) return enter();
+      edit(key);
       show();
       face_.show_insert_mode(insert_);
     }
   }
 
  private:
+  // One editing key, one method, as the key table says.
+  void edit(const Key& key) {
+    switch (key.code) {
+      case Key::Code::Char:
+        type(std::string(1, static_cast<char>(key.ch)));
+        break;
+      case Key::Code::Tab:
+        type(std::string(static_cast<std::size_t>(kTabWidth - pos_ % kTabWidth), ' '));
+        break;
+      case Key::Code::Backspace:
+        backspace();
+        break;
+      case Key::Code::Del:
+        if (pos_ < length()) text_.erase(static_cast<std::size_t>(pos_), 1);
+        break;
+      case Key::Code::Ins:
+        insert_ = !insert_;
+        break;
+      case Key::Code::Left:
+        move_to(std::max(pos_ - 1, 0));
+        break;
+      case Key::Code::Right:
+        move_to(std::min(pos_ + 1, length()));
+        break;
+      case Key::Code::CtrlLeft:
+        move_to(word_start_before());
+        break;
+      case Key::Code::CtrlRight:
+        move_to(word_start_after());
+        break;
+      case Key::Code::Home:
+        move_to(0);
+        break;
+      case Key::Code::End:
+        move_to(length());
+        break;
+      case Key::Code::CtrlEnd:
+        erase_to_end();
+        break;
+      case Key::Code::Esc:
+        erase_entry();
+        break;
+      case Key::Code::NoGlyph:
+        face_.bell();  // a character the screen cannot show cannot be typed
+        break;
+      case Key::Code::Enter:      // ends the entry, handled by run
+      case Key::Code::CtrlBreak:  // a break, handled by run
+      case Key::Code::Suspend:    // the terminal's own keys, handled by the face
+      case Key::Code::Redraw:
+      case Key::Code::Other:
+        break;
+    }
+  }
+
+  std::string enter() {
+    pos_ = length();
+    show();
+    face_.show_insert_mode(false);
+    return std::move(text_);
+  }
+
+  // At the start of the entry it takes the character under the cursor.
+  void backspace() {
+    if (pos_ > 0) {
+      --pos_;
+      text_.erase(static_cast<std::size_t>(pos_), 1);
+    } else if (!text_.empty()) {
+      text_.erase(0, 1);
+    }
+  }
+
+  // Every cursor movement ends inserting.
+  void move_to(int pos) {
+    pos_ = pos;
+    insert_ = false;
+  }
+
+  int word_start_before() const {
+    int pos = pos_;
+    while (pos > 0 && !is_word_char(text_[pos - 1])) --pos;
+    while (pos > 0 && is_word_char(text_[pos - 1])) --pos;
+    return pos;
+  }
+
+  int word_start_after() const {
+    int pos = pos_;
+    while (pos < length() && is_word_char(text_[pos])) ++pos;
+    while (pos < length() && !is_word_char(text_[pos])) ++pos;
+    return pos;
+  }
+
+  void erase_to_end() {
+    text_.erase(static_cast<std::size_t>(pos_));
+    insert_ = false;
+  }
+
+  void erase_entry() {
+    text_.clear();
+    move_to(0);
+  }
+
   int length() const noexcept { return static_cast<int>(text_.size()); }
 
   // Typed characters at the cursor, inserted or overwriting by the mode; all of them or, when

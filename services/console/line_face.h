@@ -41,8 +41,6 @@ class LineFace : public ConsoleFace {
   // The next line of input without its "\n" (and a "\r" right before it), or nothing at the
   // end of input. Throws ProgramStop when a stop signal arrives while waiting.
   std::optional<std::string> read_line();
-  // True when the terminal itself echoes what is typed, so a reply is not echoed twice.
-  bool echoes_replies() const noexcept { return at_terminal_; }
 
  private:
   static constexpr std::size_t kReadBlock = 4096;

@@ -50,7 +50,6 @@ class ScreenModel {
   int row() const noexcept { return row_; }
   // The cursor column, 1..81 (81: past column 80 after a character written in column 80).
   int column() const noexcept { return column_; }
-  bool past_end() const noexcept { return column_ > kScreenColumns; }
 
   std::uint8_t attribute() const noexcept { return attribute_; }
   void set_attribute(std::uint8_t attribute) noexcept { attribute_ = attribute; }

@@ -79,9 +79,4 @@ void raise_runtime_error(int number, SourcePlace where) {
   throw RuntimeError(number, where);
 }
 
-void raise_fatal_error(std::string_view text, SourcePlace where) {
-  // Fatal conditions carry no ordinary number; 255 is their exit status.
-  throw RuntimeError(255, where, ErrorKind::Fatal, text);
-}
-
 }  // namespace mapdb

@@ -72,10 +72,6 @@ std::string_view error_message(int number) noexcept;
 // Abandons the failing statement: throws the error, to be taken by the error trap or reported.
 [[noreturn]] void raise_runtime_error(int number, SourcePlace where = SourcePlace::current());
 
-// Fatal conditions of the services layer ("String space corrupt", "Out of stack space").
-[[noreturn]] void raise_fatal_error(std::string_view text,
-                                    SourcePlace where = SourcePlace::current());
-
 // The error numbers the programs raise, named where the code raises them.
 namespace err {
 inline constexpr int kIllegalFunctionCall = 5;

@@ -1,23 +1,11 @@
 #include "services/errors/stop_signals.h"
 
-#include <chrono>
 #include <csignal>
-#include <cstdint>
 
 namespace mapdb {
 namespace {
 
 volatile std::sig_atomic_t pending_signal = 0;
-
-// The clock is read once per this many calls of poll_stop, the keyboard looked at once per
-// kBusyPollInterval: a break typed is seen well within a fifth of a second.
-constexpr std::uint32_t kCallsPerClockLook = 256;
-constexpr auto kBusyPollInterval = std::chrono::milliseconds(20);
-
-BusyKeyPoll busy_poll = nullptr;
-void* busy_poll_context = nullptr;
-std::uint32_t calls_since_clock_look = 0;
-std::chrono::steady_clock::time_point last_busy_poll{};
 
 extern "C" void note_signal(int signal) {
   pending_signal = signal;
@@ -54,23 +42,6 @@ int pending_stop_signal() noexcept {
 void check_stop() {
   int signal = pending_signal;
   if (signal != 0) throw ProgramStop{signal};
-}
-
-void set_busy_key_poll(BusyKeyPoll poll, void* context) noexcept {
-  busy_poll = poll;
-  busy_poll_context = context;
-}
-
-void poll_stop() {
-  if (busy_poll != nullptr && ++calls_since_clock_look >= kCallsPerClockLook) {
-    calls_since_clock_look = 0;
-    const auto now = std::chrono::steady_clock::now();
-    if (now - last_busy_poll >= kBusyPollInterval) {
-      last_busy_poll = now;
-      busy_poll(busy_poll_context);
-    }
-  }
-  check_stop();
 }
 
 void clear_pending_stop() noexcept {

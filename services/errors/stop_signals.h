@@ -26,14 +26,6 @@ int pending_stop_signal() noexcept;
 // Throws ProgramStop when a signal has been noted.
 void check_stop();
 
-// A look at the keyboard while the program is busy and reads no keys (a long conversion): set
-// by a face that reads the keys itself, it takes in what was typed and throws ProgramStop for
-// a break key among it. Null: none.
-using BusyKeyPoll = void (*)(void* context);
-void set_busy_key_poll(BusyKeyPoll poll, void* context) noexcept;
-// For loops that run long without a key wait: check_stop, and every few milliseconds the busy
-// key poll as well. Cheap enough for every point of a conversion.
-void poll_stop();
 // Forgets a noted signal (tests).
 void clear_pending_stop() noexcept;
 // Notes a signal as the handlers do (tests, and a face that reads a break key).

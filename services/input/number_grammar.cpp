@@ -1,12 +1,12 @@
 #include "services/input/number_grammar.h"
 
 #include <array>
-#include <cfloat>
 #include <cmath>
 #include <cstdint>
 #include <string>
 
 #include "services/errors/runtime_error.h"
+#include "services/input/extended.h"
 
 namespace mapdb {
 namespace {
@@ -55,25 +55,25 @@ class Scanner {
 };
 
 // 10^k, k = 0..27: all of them are exact with a 64-bit significand (5^27 < 2^64).
-constexpr std::array<long double, 28> make_exact_powers() {
-  std::array<long double, 28> powers{};
-  long double p = 1.0L;
+constexpr std::array<Extended, 28> make_exact_powers() {
+  std::array<Extended, 28> powers{};
+  Extended p = Extended::whole(1);
   for (std::size_t k = 0; k < powers.size(); ++k) {
     powers[k] = p;
-    p *= 10.0L;
+    p = p * Extended::whole(10);
   }
   return powers;
 }
-constexpr std::array<long double, 28> kExactPowers = make_exact_powers();
+constexpr std::array<Extended, 28> kExactPowers = make_exact_powers();
 
 // 10^k for k up to kMaxScale. Above 10^27 the power is the product, taken left to right, of
 // as many factors 10^27 as fit and then the exact power for the rest, each product rounded
 // to the 64-bit significand: the same sequence of operations, so the same result, on every
 // build.
-long double power_of_ten(long k) {
-  long double p = 1.0L;
+Extended power_of_ten(long k) {
+  Extended p = Extended::whole(1);
   while (k > 27) {
-    p *= kExactPowers[27];
+    p = p * kExactPowers[27];
     k -= 27;
   }
   return p * kExactPowers[static_cast<std::size_t>(k)];
@@ -89,16 +89,11 @@ double form_value(std::uint64_t significand, long scale, bool negative) {
     return negative ? -d : d;
   }
   if (scale > kMaxScale) raise_runtime_error(err::kOverflow);
-  long double v = static_cast<long double>(significand);
-  if (scale >= 0) {
-    v *= power_of_ten(scale);
-  } else {
-    v /= power_of_ten(-scale);
-  }
-  // Values from here on round to infinity as an 8-byte real: half an ulp above DBL_MAX.
-  const long double limit = std::ldexp(1.0L, 1024) - std::ldexp(1.0L, 970);
-  if (v >= limit) raise_runtime_error(err::kOverflow);
-  double d = static_cast<double>(v);
+  const Extended v = scale >= 0 ? Extended::whole(significand) * power_of_ten(scale)
+                                : Extended::whole(significand) / power_of_ten(-scale);
+  // Infinite as an 8-byte real from half an ulp above DBL_MAX on.
+  const double d = v.to_double();
+  if (std::isinf(d)) raise_runtime_error(err::kOverflow);
   if (d == 0.0) return 0.0;  // below the 8-byte range: zero, never a negative zero
   return negative ? -d : d;
 }

@@ -1,18 +1,11 @@
 #pragma once
 // The number grammar shared by the keyboard, the item reads from files and text_to_number.
 
-#include <cfloat>
 #include <cstddef>
 #include <string>
 #include <string_view>
 
 #include "services/input/item_kind.h"
-
-// The value of a number is formed with a 64-bit significand before its final rounding, and
-// the builders convert degrees with the same intermediates. long double is that format on
-// x86-64; elsewhere the results would differ from build to build.
-static_assert(LDBL_MANT_DIG == 64,
-              "these programs need long double with a 64-bit significand (x86 extended format)");
 
 namespace mapdb {
 

@@ -6,10 +6,9 @@
 #include <csignal>
 #include <string>
 
+#include "tests/support/builder_run.h"
 #include "tests/support/hex_bytes.h"
-#include "tests/support/program_run.h"
 #include "tests/support/record_bytes.h"
-#include "tests/support/temp_dir.h"
 
 namespace mapdb {
 namespace {
@@ -25,16 +24,9 @@ const std::string kLonW118_125 = "00 00 00 00 00 40 EC 87";
 const std::string kLat34_75 = "00 00 00 00 00 00 0B 86";
 const std::string kLonW118 = "00 00 00 00 00 00 EC 87";
 
-struct Geomapdb : ::testing::Test {
-  TempDir dir;
+struct Geomapdb : BuilderRun {
+  Geomapdb() : BuilderRun("geomapdb", "MYDB", 16) {}
 
-  ProgramResult run(const std::string& input) { return run_in(dir.path(), "geomapdb", input); }
-  std::string index(int n, const std::string& name = "MYDB") const {
-    return record_hex(dir.read(name + ".NDX"), 20, n);
-  }
-  std::string coordinates(int n, const std::string& name = "MYDB") const {
-    return record_hex(dir.read(name + ".LSF"), 16, n);
-  }
   // A new data base MYDB of type 1 at the sheet corner above, then one point file.
   static std::string session(const std::string& points_file, const std::string& code,
                              const std::string& another = "N") {
@@ -229,7 +221,7 @@ TEST_F(Geomapdb, NewNameOnALaterPassFinishesTheFirstDataBase) {
 }
 
 TEST_F(Geomapdb, BreakDuringTheTitleOfANewDataBaseWritesNothing) {
-  ProgramResult result = run_in(dir.path(), "geomapdb", "MYDB\n", "ENTER TITLE OF MAP: ", SIGINT);
+  ProgramResult result = run("MYDB\n", "ENTER TITLE OF MAP: ", SIGINT);
   EXPECT_EQ(result.signal, SIGINT);
   EXPECT_EQ(dir.read("MYDB.NDX"), "");
   EXPECT_EQ(dir.read("MYDB.LSF"), "");
@@ -238,8 +230,7 @@ TEST_F(Geomapdb, BreakDuringTheTitleOfANewDataBaseWritesNothing) {
 TEST_F(Geomapdb, SigtermDuringThePassKeepsTheHeaderWithItsCounts) {
   dir.write("one.txt", "0000134 52 30.000N118 07 30.000W\r\n");
   ProgramResult result =
-      run_in(dir.path(), "geomapdb", "MYDB\nT\n1\n" + kSheetCorner + "\none.txt\n4\n",
-             "ANOTHER FILE?(Y/N) ", SIGTERM);
+      run("MYDB\nT\n1\n" + kSheetCorner + "\none.txt\n4\n", "ANOTHER FILE?(Y/N) ", SIGTERM);
   EXPECT_EQ(result.signal, SIGTERM);
   EXPECT_EQ(index(1), join({k1, k5, k6, k1, k0}));
 }

@@ -23,7 +23,7 @@
 #include "geo/geographic_builder.h"
 #include "mapdb/file_real.h"
 #include "mapdb/record_file.h"
-#include "services/errors/program_end.h"
+#include "services/program_end.h"
 #include "services/services.h"
 #include "tests/support/fault_file_system.h"
 #include "tests/support/program_command.h"

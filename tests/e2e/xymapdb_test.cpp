@@ -7,10 +7,9 @@
 #include <csignal>
 #include <string>
 
+#include "tests/support/builder_run.h"
 #include "tests/support/hex_bytes.h"
-#include "tests/support/program_run.h"
 #include "tests/support/record_bytes.h"
-#include "tests/support/temp_dir.h"
 
 namespace mapdb {
 namespace {
@@ -27,16 +26,9 @@ const std::string kMinus2_25 = "00 00 90 82";
 const std::string k100_5 = "00 00 49 87";
 const std::string k200_25 = "00 40 48 88";
 
-struct Xymapdb : ::testing::Test {
-  TempDir dir;
+struct Xymapdb : BuilderRun {
+  Xymapdb() : BuilderRun("xymapdb", "XY", 8) {}
 
-  ProgramResult run(const std::string& input) { return run_in(dir.path(), "xymapdb", input); }
-  std::string index(int n, const std::string& name = "XY") const {
-    return record_hex(dir.read(name + ".NDX"), 20, n);
-  }
-  std::string coordinates(int n, const std::string& name = "XY") const {
-    return record_hex(dir.read(name + ".LSF"), 8, n);
-  }
   // A new data base XY with option 1 (upper right 100, 50), then one point file.
   static std::string session(const std::string& points_file, const std::string& code,
                              const std::string& another = "N", const std::string& name = "XY") {
@@ -210,8 +202,7 @@ TEST_F(Xymapdb, StopSignalEndsAPointFileThatNeverEndsOrNeverOpens) {
                                                        {"fifo", "ENTER INPUT FILENAME: "}};
   for (const auto& [points, signal_after] : cases) {
     const std::string name = points[0] == '/' ? "ZERO" : "FIFO";
-    ProgramResult result =
-        run_in(dir.path(), "xymapdb", session(points, "1", "N", name), signal_after, SIGTERM);
+    ProgramResult result = run(session(points, "1", "N", name), signal_after, SIGTERM);
     EXPECT_EQ(result.signal, SIGTERM) << points << "\n" << result.output;
     EXPECT_EQ(hex_bytes(dir.read(name + ".NDX")), join({k0, k5, k5, k0, k0})) << points;
   }

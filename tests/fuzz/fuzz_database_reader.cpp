@@ -47,7 +47,7 @@ void read_all(const std::string& name, std::optional<MapVariant> variant, std::s
     while (reader.next_point(point)) {
       ++points;
       check(point.ordinal == points);
-      check(std::isfinite(point.a) && std::isfinite(point.b));
+      check(std::isfinite(point.latitude_or_x) && std::isfinite(point.longitude_or_y));
       check(points < index_size / 20);  // every point has an index record after the header
     }
     reader.finish();

@@ -3,7 +3,8 @@
 #include <bit>
 #include <cstdint>
 
-#include "geo/geographic_builder.h"
+#include "geo/point_line.h"
+#include "geo/sheet_types.h"
 
 namespace mapdb {
 namespace {
@@ -41,19 +42,19 @@ TEST(ValidateSheetCorner, WorkedCorners) {
       {4, 1.0, 65536.0, false},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(GeographicBuilder::validate_sheet_corner(c.type, {c.latitude, c.longitude}), c.valid)
+    EXPECT_EQ(validate_sheet_corner(c.type, {c.latitude, c.longitude}), c.valid)
         << c.type << " " << c.latitude << " " << c.longitude;
   }
 }
 
-TEST(PointLineRoutines, IdentifierDigitsAndUpperCase) {
-  EXPECT_EQ(check_identifier_digits(""), 1);
-  EXPECT_EQ(check_identifier_digits("0000A"), 1);
-  EXPECT_EQ(check_identifier_digits("00 01"), 1);
-  EXPECT_EQ(check_identifier_digits("123"), 0);
-  EXPECT_EQ(check_identifier_digits("00001"), 0);
-  EXPECT_EQ(to_upper_ascii("n e,1\xE9"), "N E,1\xE9");
-  EXPECT_EQ(to_upper_ascii(""), "");
+TEST(PointLineRoutines, IdentifierDigits) {
+  EXPECT_FALSE(is_five_digit_identifier(""));
+  EXPECT_FALSE(is_five_digit_identifier("0000A"));
+  EXPECT_FALSE(is_five_digit_identifier("00 01"));
+  EXPECT_FALSE(is_five_digit_identifier("/0000"));
+  EXPECT_FALSE(is_five_digit_identifier("0000:"));
+  EXPECT_TRUE(is_five_digit_identifier("123"));
+  EXPECT_TRUE(is_five_digit_identifier("00001"));
 }
 
 }  // namespace

@@ -64,6 +64,22 @@ TEST_F(Fill, FailureAfterTheFirstHeaderWritesTheCountsOfCompletePoints) {
             "00 00 00 81 00 00 20 83 00 00 40 83 00 00 10 84 00 00 00 00");
 }
 
+TEST_F(Fill, FailureAfterTheFinalHeaderIsSetStoresItsTitleAndCorners) {
+  // A writer that knows its title and corners only after the points (the GDAL driver) sets
+  // them late; a run that fails then still leaves them in the data base.
+  fill.open(names);
+  fill.start("FIRST   ", CornerTable{});
+  fill.append_point(1, 2, 3, 7);
+  fill.set_final_header("FINAL   ", CornerTable{{{0.0, 2.0}, {0.0, 0.0}, {2.0, 0.0}, {2.0, 2.0}}});
+  files.fail(FsCall::WriteAt, EIO);  // the point's coordinate record
+  EXPECT_EQ(error_of([&] { fill.checkpoint(); }), 57);
+  EXPECT_FALSE(fill.finish_after_failure());
+  const std::string coordinates = dir.read("DB.LSF");
+  EXPECT_EQ(coordinates.substr(0, 8), "FINAL   ");
+  EXPECT_EQ(record_hex(coordinates, 8, 2), "00 00 00 00 00 00 00 82");
+  EXPECT_EQ(record_hex(coordinates, 8, 4), "00 00 00 82 00 00 00 00");
+}
+
 TEST_F(Fill, FailureBeforeTheFirstHeaderClosesWithoutWriting) {
   fill.open(names);
   fill.finish_after_failure();

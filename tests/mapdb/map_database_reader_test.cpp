@@ -122,8 +122,8 @@ TEST_F(Reading, ReadsBackWhatTheWriterWroteInBothVariants) {
       ASSERT_EQ(point.identifier, 100.0f + k);
       ASSERT_EQ(point.zero, 0.0f);
       ASSERT_TRUE(point.has_coordinates);
-      ASSERT_EQ(point.a, point_a(variant, k));
-      ASSERT_EQ(point.b, point_b(variant, k));
+      ASSERT_EQ(point.latitude_or_x, point_a(variant, k));
+      ASSERT_EQ(point.longitude_or_y, point_b(variant, k));
     }
     EXPECT_EQ(k, points);
     reader.finish();
@@ -183,7 +183,7 @@ TEST_F(Reading, TheVariantIsToldFromTheFiles) {
     PointEntry point;
     ASSERT_TRUE(reader.next_point(point) || reader.header().point_count == 0);
     if (reader.header().point_count > 0) {
-      EXPECT_EQ(point.a, point_a(*c.variant, 1));
+      EXPECT_EQ(point.latitude_or_x, point_a(*c.variant, 1));
     }
   }
 }

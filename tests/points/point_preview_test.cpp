@@ -3,9 +3,12 @@
 // preview of the same file.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "mapdb/map_database_reader.h"
@@ -147,10 +150,49 @@ TEST(PointPreview, EqualsTheBuiltDatabase) {
     for (const CheckedItem* point : points) {
       ASSERT_TRUE(reader.next_point(entry));
       EXPECT_EQ(entry.identifier, point->identifier) << "line " << point->line;
-      EXPECT_EQ(entry.a, point->a) << "line " << point->line;
-      EXPECT_EQ(entry.b, point->b) << "line " << point->line;
+      EXPECT_EQ(entry.latitude_or_x, point->a) << "line " << point->line;
+      EXPECT_EQ(entry.longitude_or_y, point->b) << "line " << point->line;
     }
     EXPECT_FALSE(reader.next_point(entry));
+  }
+}
+
+// A FIFO is read once, as the builders read it: every item tied to its own line.
+TEST(PointPreview, ReadsAFifoOnce) {
+  TempDir dir;
+  std::string file;
+  for (int i = 0; i < 3000; ++i) file += kGood + "\r\n";
+  ASSERT_EQ(mkfifo(dir.file("fifo").c_str(), 0600), 0);
+  std::thread writer([&] { std::ofstream(dir.file("fifo"), std::ios::binary) << file; });
+  PointCheckOptions options;
+  std::uint64_t last_line = 0;
+  const PointCheckSummary summary =
+      check_point_file(posix_file_system(), dir.file("fifo"), options,
+                       [&](const CheckedItem& item) { last_line = item.line; });
+  writer.join();
+  EXPECT_EQ(summary.lines_read, 3000u);
+  EXPECT_EQ(summary.points, 3000u);
+  EXPECT_EQ(summary.warnings, 0u);
+  EXPECT_EQ(last_line, 3000u);
+}
+
+// The builder refuses the point after the last one a data base numbers exactly.
+TEST(PointPreview, StopsAtTheMostPointsOfADataBase) {
+  EXPECT_EQ(kMostDatabasePoints, 16777211u);
+  TempDir dir;
+  dir.write("pts.txt", "7,1,2\r\nHEADING\r\n" + kGood + "\r\n");
+  dir.write("geo.txt", kGood + "\r\nHEADING\r\n" + kGood + "\r\n" + kGood + "\r\n");
+  for (const MapVariant variant : {MapVariant::Geographic, MapVariant::Planar}) {
+    PointCheckOptions options;
+    options.variant = variant;
+    options.most_points = variant == MapVariant::Geographic ? 2 : 1;
+    const bool geo = variant == MapVariant::Geographic;
+    const PointCheckSummary summary = check_point_file(
+        posix_file_system(), dir.file(geo ? "geo.txt" : "pts.txt"), options, nullptr);
+    EXPECT_EQ(summary.points, options.most_points);
+    ASSERT_TRUE(summary.stop_line.has_value());
+    EXPECT_EQ(*summary.stop_line, geo ? 4u : 2u);
+    EXPECT_NE(summary.stop_text.find("run-time error 6 \"Overflow\""), std::string::npos);
   }
 }
 
@@ -180,15 +222,15 @@ TEST(Mapdbpoints, ExitStatusAndReport) {
   const RunResult warned = run({"--geo", "--format=csv", dir.file("bad.txt")});
   EXPECT_EQ(warned.status, 1);
   EXPECT_EQ(warned.out,
-            "line,status,identifier,first,second,message\n"
-            "1,dropped,,,,\"columns 1-5 hold \"\"HEADE\"\", not a five-digit identifier\"\n"
-            "2,point,1,34.875,-118.125,\n"
+            "line,status,identifier,first,second,message\r\n"
+            "1,dropped,,,,\"columns 1-5 hold \"\"HEADE\"\", not a five-digit identifier\"\r\n"
+            "2,point,1,34.875,-118.125,\r\n"
             "2,warning,1,34.875,-118.125,a comma ends the line here: the rest of the line is "
-            "read as the next point line\n"
-            "2,point,52,0,0,\n"
+            "read as the next point line\r\n"
+            "2,point,52,0,0,\r\n"
             "2,warning,52,0,0,\"the line ends at column 2: the fields after it are empty "
-            "(numbers 0, hemisphere S or W)\"\n"
-            "3,dropped,,,,empty line\n");
+            "(numbers 0, hemisphere S or W)\"\r\n"
+            "3,dropped,,,,empty line\r\n");
   EXPECT_EQ(warned.err, "3 lines read, 2 points, 2 dropped, 3 warnings\n");
 
   const RunResult sheet =

@@ -61,14 +61,14 @@ int FaultFileSystem::take_fault(FsCall call, std::optional<OpenMode> mode, std::
 
 int FaultFileSystem::open(const std::string& name, OpenMode mode) {
   if (const int code = take_fault(FsCall::Open, mode)) throw OsError{code};
-  const int fd = posix_file_system().open(name, mode);
+  const int fd = ForwardingFileSystem::open(name, mode);
   ++open_count_;
   return fd;
 }
 
 std::size_t FaultFileSystem::read(int fd, void* buffer, std::size_t n) {
   if (const int code = take_fault(FsCall::Read, std::nullopt)) throw OsError{code};
-  return posix_file_system().read(fd, buffer, n);
+  return ForwardingFileSystem::read(fd, buffer, n);
 }
 
 std::size_t FaultFileSystem::write_at(int fd, const void* buffer, std::size_t n,
@@ -80,30 +80,22 @@ std::size_t FaultFileSystem::write_at(int fd, const void* buffer, std::size_t n,
   // was but still shows where it was aimed.
   if (code < 0 && stored == kHalf) stored = n / 2;
   const std::size_t asked = code < 0 && stored < n ? stored : n;
-  const std::size_t done = posix_file_system().write_at(fd, buffer, asked, offset);
+  const std::size_t done = ForwardingFileSystem::write_at(fd, buffer, asked, offset);
   writes_.push_back(Write{fd, offset, done});
   return done;
 }
 
 void FaultFileSystem::sync(int fd) {
   if (const int code = take_fault(FsCall::Sync, std::nullopt)) throw OsError{code};
-  posix_file_system().sync(fd);
+  ForwardingFileSystem::sync(fd);
 }
 
 void FaultFileSystem::close(int fd) {
   // A failing close still gives the descriptor back, as the system's close does.
   const int code = take_fault(FsCall::Close, std::nullopt);
   --open_count_;
-  posix_file_system().close(fd);
+  ForwardingFileSystem::close(fd);
   if (code != 0) throw OsError{code};
-}
-
-bool FaultFileSystem::is_directory(int fd) {
-  return posix_file_system().is_directory(fd);
-}
-
-bool FaultFileSystem::directory_exists(const std::string& name) {
-  return posix_file_system().directory_exists(name);
 }
 
 }  // namespace mapdb::testing

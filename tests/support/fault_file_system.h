@@ -1,7 +1,7 @@
 #pragma once
-// A file system for tests: the real one underneath, with chosen calls failing with a chosen
-// errno or storing fewer bytes than asked. CI runs as root, where permission bits refuse
-// nothing, so every refusal a test needs comes from here.
+// A file system for tests: the real one (or another) underneath, with chosen calls failing
+// with a chosen errno or storing fewer bytes than asked. CI runs as root, where permission bits
+// refuse nothing, so every refusal a test needs comes from here.
 
 #include <cstddef>
 #include <cstdint>
@@ -10,15 +10,17 @@
 #include <string_view>
 #include <vector>
 
-#include "services/files/file_system.h"
+#include "tests/support/forwarding_file_system.h"
 
 namespace mapdb::testing {
 
 enum class FsCall { Open, Read, WriteAt, Sync, Close };
 
-class FaultFileSystem : public FileSystem {
+class FaultFileSystem : public ForwardingFileSystem {
  public:
-  FaultFileSystem() = default;
+  // Over the real file system, or over another one (a file system in memory).
+  explicit FaultFileSystem(FileSystem& target = posix_file_system())
+      : ForwardingFileSystem(target) {}
 
   // The nth call (1 = the next one) of that kind fails with errno `code`. For Open, `mode`
   // limits the fault to opens in that mode.
@@ -46,8 +48,6 @@ class FaultFileSystem : public FileSystem {
   std::size_t write_at(int fd, const void* buffer, std::size_t n, std::uint64_t offset) override;
   void sync(int fd) override;
   void close(int fd) override;
-  bool is_directory(int fd) override;
-  bool directory_exists(const std::string& name) override;
 
  private:
   struct Fault {

@@ -88,6 +88,9 @@ TEST(KeyDecoder, EditingKeysInTheFormsOfEveryCommonTerminal) {
       {"\x1b[[E", {key(Code::Other)}},
       // The keypad in application mode.
       {"\x1bOM", {key(Code::Enter)}},
+      // A mouse report is no key, whatever its three bytes are.
+      {"\x1b[M #!", {key(Code::Other)}},
+      {"\x1b[M\r\r\rx", {key(Code::Other), ch('x')}},
       {"\x1bOp\x1bOy\x1bOn", {ch('0'), ch('9'), ch('.')}},
       // Single bytes.
       {"\r", {key(Code::Enter)}},
@@ -193,7 +196,8 @@ TEST(KeyDecoder, OneUndecodableByteIsOneDroppedKey) {
       {"A\xc3"
        "BZ",
        {ch('A'), key(Code::Other), ch('B'), ch('Z')}},
-      {"\xe2\x82\xac!", {key(Code::Other), ch('!')}},  // a character with no PC glyph
+      {"\xe2\x82\xac!", {key(Code::NoGlyph), ch('!')}},  // characters with no PC glyph
+      {"\xe4\xb8\xad", {key(Code::NoGlyph)}},
       {"\xed\xa0\x80", {key(Code::Other), key(Code::Other), key(Code::Other)}},
       {"\xff\xfe"
        "a",
@@ -235,7 +239,9 @@ TEST(KeyDecoder, TypedCharactersBecomeEditingKeysOrCharacters) {
       {U'a', Key::character('a')},
       {U' ', Key::character(' ')},
       {U'\u00E9', Key::character(0x82)},
-      {U'\u20AC', Key::of(Key::Code::Other)},
+      {U'\u20AC', Key::of(Key::Code::NoGlyph)},
+      {0x0c, Key::of(Key::Code::Redraw)},
+      {0x1a, Key::of(Key::Code::Suspend)},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(decode_typed_char(c.typed), c.key) << static_cast<unsigned>(c.typed);

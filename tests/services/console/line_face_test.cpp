@@ -157,7 +157,6 @@ TEST(LineFace, AtATerminalRepliesAreNotEchoedTwiceAndLoseTheirEscapeSequences) {
   console.print_text("DONE", PrintEnd::EndLine);
   console.flush();
   EXPECT_EQ(io.output(), "NAME: AGAIN? DONE\n");
-  EXPECT_TRUE(face.echoes_replies());
 
   // The same bytes from a pipe stay literal and are echoed, as ever.
   LineConsole piped("AB\x1b[DC\n");

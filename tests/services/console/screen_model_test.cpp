@@ -60,7 +60,6 @@ TEST(ScreenModel, CharacterInColumnEightyLeavesTheCursorPastTheRowUntilTheNextCh
   KeyConsole k;
   k.console.write_text(std::string(80, 'A'));
   EXPECT_EQ(cursor_of(k.console), (Cursor{1, 81}));
-  EXPECT_TRUE(k.console.screen().past_end());
   k.console.write_char('B');
   EXPECT_EQ(k.console.screen().cell(2, 1).ch, 'B');
   EXPECT_EQ(cursor_of(k.console), (Cursor{2, 2}));

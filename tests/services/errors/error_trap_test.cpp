@@ -58,7 +58,10 @@ TEST(ErrorTrap, FatalConditionsAreNeverTrapped) {
     handled = true;
     t.continue_after();
   });
-  EXPECT_THROW(trap.guard([] { raise_fatal_error("String space corrupt"); }), RuntimeError);
+  auto fatal = [] {
+    throw RuntimeError(255, SourcePlace::current(), ErrorKind::Fatal, "String space corrupt");
+  };
+  EXPECT_THROW(trap.guard(fatal), RuntimeError);
   EXPECT_FALSE(handled);
 }
 
@@ -79,7 +82,7 @@ TEST(RuntimeErrorReport, PlaceIsTheRaisingLine) {
   }
 }
 
-TEST(RuntimeErrorMessages, TableHoldsEveryNumberTheProgramsRaise) {
+TEST(RuntimeErrorMessages, EachNumberHasItsMessageText) {
   const std::pair<int, const char*> cases[] = {
       {5, "Illegal function call"},   {6, "Overflow"},
       {7, "Out of memory"},           {13, "Type mismatch"},

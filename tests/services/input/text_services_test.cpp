@@ -13,16 +13,6 @@ namespace {
 
 using testing::error_of;
 
-TEST(TextServices, TextEqualComparesLengthAndBytes) {
-  EXPECT_TRUE(text_equal("", ""));
-  EXPECT_TRUE(text_equal("Y", "Y"));
-  EXPECT_FALSE(text_equal("Y", "N"));
-  EXPECT_FALSE(text_equal("Y", "YE"));
-  EXPECT_FALSE(text_equal("y", "Y"));
-  EXPECT_TRUE(text_equal(std::string("A\0B", 3), std::string("A\0B", 3)));
-  EXPECT_FALSE(text_equal(std::string("A\0B", 3), std::string("A\0C", 3)));
-}
-
 TEST(TextServices, FindTextGivesTheFirstMatchFromStart) {
   struct Case {
     int start;

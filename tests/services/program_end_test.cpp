@@ -1,8 +1,9 @@
-#include "services/errors/program_end.h"
+#include "services/program_end.h"
 
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <memory>
 #include <regex>
 
 #include "services/errors/stop_signals.h"
@@ -71,6 +72,32 @@ TEST(ProgramEnd, BreakAndStopSignalsEndWithTheirSignal) {
   }
 }
 
+// A file whose close (its flush to stable storage) is where a stop signal arrives.
+class SignalledOnClose : public Channel {
+ public:
+  explicit SignalledOnClose(int signal) : signal_(signal) {}
+  void close() override { note_stop_signal(signal_); }
+  void close_quietly() noexcept override {}
+
+ private:
+  int signal_;
+};
+
+TEST(ProgramEnd, AStopSignalDuringTheLastFlushEndsWithTheSignal) {
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    clear_pending_stop();
+    Program program(false);
+    EndStatus status = run_program(program.services, [&] {
+      program.services.channels.attach(2, std::make_unique<SignalledOnClose>(signal));
+    });
+    EXPECT_EQ(status.signal, signal);
+    EXPECT_EQ(status.exit_code, 128 + signal);
+    EXPECT_FALSE(program.services.channels.is_open(2));
+    EXPECT_TRUE(program.face.restored());
+  }
+  clear_pending_stop();
+}
+
 TEST(ProgramEnd, ABreakAtTheTerminalLeavesItsRowInSight) {
   // A break from a conversion (or a signal) writes "*Break*" at the cursor; one from line
   // entry has written it already.
@@ -107,19 +134,6 @@ TEST(ProgramEnd, StartupFailuresCarryNoPlace) {
                        "Error during run-time initialization");
   EXPECT_EQ(untrapped_error_report(failure, "GEOMAPDB"),
             "\nError during run-time initialization\n");
-}
-
-TEST(StopSignals, NotedSignalStopsAtTheNextCheck) {
-  clear_pending_stop();
-  EXPECT_NO_THROW(check_stop());
-  note_stop_signal(SIGTERM);
-  try {
-    check_stop();
-    FAIL();
-  } catch (const ProgramStop& stop) {
-    EXPECT_EQ(stop.signal, SIGTERM);
-  }
-  clear_pending_stop();
 }
 
 }  // namespace

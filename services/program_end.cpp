@@ -1,4 +1,4 @@
-#include "services/errors/program_end.h"
+#include "services/program_end.h"
 
 #include <unistd.h>
 
@@ -107,6 +107,9 @@ EndStatus run_program(Services& services, const std::function<void()>& body) {
       // The normal end: every channel closed with its result checked, so a data base that
       // could not be stored is reported, not lost in silence.
       services.channels.close_channels();
+      // A stop signal that came while the files were flushed (a long fdatasync) ends the run
+      // as it would have a moment before: its caller learns of it.
+      check_stop();
       give_back_terminal(services);
       return EndStatus{};
     } catch (const std::bad_alloc&) {
