@@ -1,6 +1,6 @@
 // Micro-benchmarks of the per-point work of the builders: the number grammar, the item reads
 // of one point from a point file, the file real encodings and the conversion of one
-// geographic point line.
+// geographic point line; and the point writes of a fill.
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -18,10 +18,13 @@
 #include "bench/point_lines.h"
 #include "geo/geographic_builder.h"
 #include "geo/point_line.h"
+#include "mapdb/database_name.h"
 #include "mapdb/file_real.h"
+#include "mapdb/fill_session.h"
 #include "services/console/console.h"
 #include "services/console/console_face.h"
 #include "services/console/terminal_io.h"
+#include "services/files/channels.h"
 #include "services/files/file.h"
 #include "services/files/file_system.h"
 #include "services/input/number_grammar.h"
@@ -221,6 +224,59 @@ void BM_PlanarReadPoint(benchmark::State& state) {
   builder_points<PlanarBuilder>(state, false);
 }
 BENCHMARK(BM_PlanarReadPoint);
+
+// A file system that takes every write and keeps nothing: the point writes without the disk.
+class DiscardingFileSystem final : public FileSystem {
+ public:
+  int open(const std::string&, OpenMode) override { return 3; }
+  std::size_t read(int, void*, std::size_t) override { return 0; }
+  std::size_t write_at(int, const void*, std::size_t n, std::uint64_t) override { return n; }
+  void sync(int) override {}
+  void close(int) override {}
+  bool is_directory(int) override { return false; }
+  bool directory_exists(const std::string&) override { return true; }
+};
+
+// One point per iteration through the session of a fill: its coordinate and index records
+// gathered, every 256 KiB written out with a header. A data base is finished and a new one
+// started, with the clock stopped, long before its record numbers run out.
+void append_points(benchmark::State& state, MapVariant variant) {
+  DiscardingFileSystem files;
+  Channels channels;
+  FillSession fill(channels, files, variant);
+  const DatabaseName names{"BENCH", "BENCH.NDX", "BENCH.LSF"};
+  const std::string title(title_length(variant), ' ');
+  const CornerTable corners{};
+  constexpr std::uint64_t kPointsPerDataBase = 10000000;
+  std::uint64_t points = kPointsPerDataBase;
+  double a = 34.875;
+  double b = -118.125;
+  for (auto _ : state) {
+    if (points == kPointsPerDataBase) {
+      state.PauseTiming();
+      fill.open(names);
+      fill.start(title, corners);
+      points = 0;
+      state.ResumeTiming();
+    }
+    fill.append_point(a, b, 1.0f, static_cast<float>(points % 100000));
+    a += 0.25;
+    b -= 0.125;
+    ++points;
+  }
+  fill.finish();
+  state.SetItemsProcessed(state.iterations());
+}
+
+void BM_AppendGeographicPoint(benchmark::State& state) {
+  append_points(state, MapVariant::Geographic);
+}
+BENCHMARK(BM_AppendGeographicPoint);
+
+void BM_AppendPlanarPoint(benchmark::State& state) {
+  append_points(state, MapVariant::Planar);
+}
+BENCHMARK(BM_AppendPlanarPoint);
 
 }  // namespace
 }  // namespace mapdb::bench

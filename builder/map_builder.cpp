@@ -86,7 +86,7 @@ void MapBuilder::convert_point_file() {
     if (!read_point(input, point)) continue;
     fill_.append_point(point.latitude_or_x, point.longitude_or_y, code, point.identifier);
   }
-  fill_.checkpoint();
+  // The points go to disk before the next question (the console's wait does it).
   services_.channels.close_channels({kPointFileChannel});
 }
 

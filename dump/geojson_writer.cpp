@@ -1,7 +1,9 @@
 // RFC 7946 GeoJSON: a feature collection of the sheet outline, a polygon through the four
 // corners in their order and back to the first, and one point feature per point with its
 // identifier, code and record numbers as properties. Positions are [longitude, latitude]; a
-// planar data base keeps its own [X, Y] and says that it has no geographic reference.
+// planar data base keeps its own [X, Y] and says that it has no geographic reference. A data
+// base written through the GDAL driver may have its reference beside it in NAME.prj: it is
+// given as the legacy "crs" member, which GIS tools still read.
 
 #include <ostream>
 
@@ -10,9 +12,33 @@
 #include "mapdb/coordinates.h"
 #include "mapdb/real_text.h"
 #include "mapdb/title_text.h"
+#include "services/errors/runtime_error.h"
+#include "services/files/file.h"
+#include "services/files/file_system.h"
 
 namespace mapdb {
 namespace {
+
+// The WKT of NAME.prj, or "" when there is none (or it is not a small text file).
+std::string reference_beside(const std::string& name) {
+  constexpr std::size_t kLargest = 65536;
+  try {
+    const std::unique_ptr<File> file = File::open_input(posix_file_system(), name + ".prj");
+    std::string text(kLargest + 1, '\0');
+    std::size_t got = 0;
+    while (got < text.size()) {
+      const std::size_t n = file->read(text.data() + got, text.size() - got);
+      if (n == 0) break;
+      got += n;
+    }
+    if (got > kLargest) return "";
+    text.resize(got);
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+    return text;
+  } catch (const RuntimeError&) {
+    return "";
+  }
+}
 
 class GeoJsonWriter final : public DumpWriter {
  public:
@@ -23,10 +49,17 @@ class GeoJsonWriter final : public DumpWriter {
     const std::string title = json_string(title_text(header.title));
     // The data base name is left out: it is a file name, in no known character set.
     std::string text = "{\"type\":\"FeatureCollection\",\n\"title\":" + title + ",\n";
-    if (variant_ == MapVariant::Planar) {
+    const std::string reference = reference_beside(header.name);
+    if (!reference.empty()) {
       text +=
-          "\"note\":\"planar data base: positions are its own X and Y, with no geographic "
-          "reference\",\n";
+          "\"crs\":{\"type\":\"name\",\"properties\":{\"name\":" + json_string(reference) + "}},\n";
+    }
+    if (variant_ == MapVariant::Planar) {
+      text += reference.empty()
+                  ? "\"note\":\"planar data base: positions are its own X and Y, not WGS 84 "
+                    "longitude and latitude, with no geographic reference\",\n"
+                  : "\"note\":\"planar data base: positions are its own X and Y, in the "
+                    "reference of \\\"crs\\\" (its .prj file), not WGS 84\",\n";
     }
     text += "\"features\":[\n";
     text +=

@@ -1,136 +1,17 @@
 // The dataset of a data base: opened for reading (and, in update mode, to be written anew
-// once its layers are deleted), or created to be written from one point layer.
-
-#include <algorithm>
+// once its points are deleted), or created to be written from one point layer.
 
 #include "cpl_string.h"
-#include "cpl_vsi.h"
 #include "gdal/mapdb_gdal.h"
+#include "gdal/reference_file.h"
 #include "gdal/text_codec.h"
+#include "gdal/vsi_file_system.h"
 #include "gdal/write_layers.h"
-#include "mapdb/findings.h"
-#include "mapdb/map_database_reader.h"
-#include "services/files/file_system.h"
 
 namespace mapdb::gdal {
-namespace {
-
-std::uint64_t file_length(const std::string& name) {
-  VSIStatBufL stat;
-  if (VSIStatL(name.c_str(), &stat) != 0) return 0;
-  return static_cast<std::uint64_t>(stat.st_size);
-}
-
-// The coordinate reference of a data base: the CRS open option, WGS 84 for a geographic data
-// base without it, none for a planar one. False, with a GDAL error, for a CRS GDAL does not
-// understand.
-bool reference_of(MapVariant variant, const char* crs, OGRSpatialReference*& srs,
-                  bool& datum_assumed) {
-  srs = nullptr;
-  datum_assumed = false;
-  if (crs != nullptr && *crs != '\0') {
-    srs = new OGRSpatialReference();
-    // The option names a reference; it never makes GDAL read a file or the network.
-    const char* const limits[] = {"ALLOW_NETWORK_ACCESS=NO", "ALLOW_FILE_ACCESS=NO", nullptr};
-    if (srs->SetFromUserInput(crs, limits) != OGRERR_NONE) {
-      srs->Release();
-      srs = nullptr;
-      CPLError(CE_Failure, CPLE_IllegalArg,
-               "MapDB: CRS=%s is no coordinate reference GDAL understands", crs);
-      return false;
-    }
-  } else if (variant == MapVariant::Geographic) {
-    srs = new OGRSpatialReference();
-    srs->SetWellKnownGeogCS("WGS84");
-    datum_assumed = true;
-  }
-  if (srs != nullptr) srs->SetAxisMappingStrategy(OAMS_TRADITIONAL_GIS_ORDER);
-  return true;
-}
-
-}  // namespace
-
-MapDbDataset* MapDbDataset::open_for_reading(const DatabasePaths& paths, GDALOpenInfo* info) {
-  std::optional<MapVariant> variant;
-  if (!variant_option(CSLFetchNameValue(info->papszOpenOptions, "VARIANT"), variant)) {
-    return nullptr;
-  }
-
-  DatabaseInfo database;
-  database.paths = paths;
-  std::vector<std::string> findings;
-  try {
-    MapDatabaseReader reader(
-        posix_file_system(), paths.index, paths.coordinates, variant, [&](const Finding& finding) {
-          if (finding.kind == FindingKind::LeftOver) return;
-          findings.push_back(finding_place(finding, paths.index, paths.coordinates));
-        });
-    if (!reader.points_readable()) {
-      CPLError(CE_Failure, CPLE_OpenFailed, "MapDB: the points of %s cannot be read: %s",
-               paths.index.c_str(), findings.empty() ? "" : findings.front().c_str());
-      return nullptr;
-    }
-    database.variant = reader.variant();
-    database.title = reader.title();
-    database.corners = reader.corners();
-    database.counted = static_cast<std::uint64_t>(reader.header().point_count);
-  } catch (const DatabaseReadError& e) {
-    CPLError(CE_Failure, CPLE_OpenFailed, "MapDB: %s%s", e.what(),
-             e.failure() == ReadFailure::VariantUnknown ? "; give -oo VARIANT=GEO or XY" : "");
-    return nullptr;
-  } catch (const std::exception& e) {
-    CPLError(CE_Failure, CPLE_OpenFailed, "MapDB: %s: %s", paths.index.c_str(), e.what());
-    return nullptr;
-  }
-  for (const std::string& finding : findings) {
-    CPLError(CE_Warning, CPLE_AppDefined, "MapDB: %s", finding.c_str());
-  }
-
-  // Points are offered as far as both files hold them; none past the end of a short file.
-  const std::uint64_t index_records = file_length(paths.index) / kIndexRecordLength;
-  const std::uint64_t coordinate_records =
-      file_length(paths.coordinates) / coordinate_record_length(database.variant);
-  database.available = std::min({database.counted, index_records > 0 ? index_records - 1 : 0,
-                                 coordinate_records > 5 ? coordinate_records - 5 : 0});
-  if (database.available < database.counted) {
-    CPLError(CE_Warning, CPLE_AppDefined,
-             "MapDB: %s is incomplete: the header counts %llu points, the files hold %llu",
-             paths.index.c_str(), static_cast<unsigned long long>(database.counted),
-             static_cast<unsigned long long>(database.available));
-  }
-
-  OGRSpatialReference* srs = nullptr;
-  bool datum_assumed = false;
-  if (!reference_of(database.variant, CSLFetchNameValue(info->papszOpenOptions, "CRS"), srs,
-                    datum_assumed)) {
-    return nullptr;
-  }
-
-  auto* dataset = new MapDbDataset();
-  dataset->paths_ = paths;
-  dataset->writable_ = info->eAccess == GA_Update;
-  char** metadata = nullptr;
-  metadata = CSLSetNameValue(metadata, "TITLE", title_to_utf8(database.title).c_str());
-  metadata = CSLSetNameValue(metadata, "VARIANT",
-                             database.variant == MapVariant::Geographic ? "GEO" : "XY");
-  metadata = CSLSetNameValue(metadata, "CORNERS",
-                             corners_text(database.variant, database.corners).c_str());
-  if (datum_assumed) {
-    const char* note =
-        "The data base does not record its datum: reported as WGS 84. Give the datum with "
-        "the open option CRS (for example CRS=EPSG:4267).";
-    metadata = CSLSetNameValue(metadata, "DATUM", note);
-    dataset->SetMetadataItem("DATUM", note);
-  }
-  dataset->layers_.push_back(make_point_layer(database, srs, metadata));
-  dataset->layers_.push_back(make_sheet_layer(database, srs));
-  CSLDestroy(metadata);
-  if (srs != nullptr) srs->Release();
-  return dataset;
-}
 
 MapDbDataset* MapDbDataset::create(const std::string& name, char** options) {
-  DatabasePaths paths = paths_of(name).value_or(DatabasePaths{name + ".NDX", name + ".LSF"});
+  const DatabasePaths paths = paths_to_create(name);
   for (const std::string& file : {paths.index, paths.coordinates}) {
     VSIStatBufL stat;
     if (VSIStatL(file.c_str(), &stat) == 0) {
@@ -143,7 +24,6 @@ MapDbDataset* MapDbDataset::create(const std::string& name, char** options) {
   auto* dataset = new MapDbDataset();
   dataset->paths_ = paths;
   dataset->writable_ = true;
-  dataset->replacing_ = true;
   dataset->creation_options_ = CSLDuplicate(options);
   return dataset;
 }
@@ -151,6 +31,7 @@ MapDbDataset* MapDbDataset::create(const std::string& name, char** options) {
 MapDbDataset::~MapDbDataset() {
   close_dataset();
   CSLDestroy(creation_options_);
+  if (kept_reference_ != nullptr) kept_reference_->Release();
 }
 
 OGRLayer* MapDbDataset::GetLayer(int index) {
@@ -160,75 +41,190 @@ OGRLayer* MapDbDataset::GetLayer(int index) {
 
 char** MapDbDataset::GetFileList() {
   char** files = CSLAddString(nullptr, paths_.index.c_str());
-  return CSLAddString(files, paths_.coordinates.c_str());
+  files = CSLAddString(files, paths_.coordinates.c_str());
+  if (const std::string sidecar = existing_reference(paths_); !sidecar.empty()) {
+    files = CSLAddString(files, sidecar.c_str());
+  }
+  return files;
 }
 
 int MapDbDataset::TestCapability(const char* capability) {
-  if (EQUAL(capability, ODsCCreateLayer)) return writable_;
-  if (EQUAL(capability, ODsCDeleteLayer)) return writable_;
+  if (EQUAL(capability, ODsCCreateLayer) || EQUAL(capability, ODsCDeleteLayer) ||
+      EQUAL(capability, ODsCTransactions)) {
+    return writable_;
+  }
   return FALSE;
 }
 
 OGRErr MapDbDataset::DeleteLayer(int index) {
-  if (!writable_ || index < 0 || index >= GetLayerCount()) return OGRERR_FAILURE;
-  OGRLayer* layer = layers_[static_cast<std::size_t>(index)].get();
-  if (layer == writer_ || layer == sheet_) {
-    CPLError(CE_Failure, CPLE_NotSupported, "MapDB: a layer being written cannot be deleted");
+  const auto refuse = [&](const char* message) {
+    CPLError(CE_Failure, CPLE_NotSupported, "MapDB: %s: %s", paths_.index.c_str(), message);
     return OGRERR_FAILURE;
+  };
+  if (!writable_) return refuse("opened for reading only: no layer is deleted");
+  if (index < 0 || index >= GetLayerCount()) return refuse("no such layer");
+  OGRLayer* layer = layers_[static_cast<std::size_t>(index)].get();
+  if (layer == read_sheet_ && !points_deleted_) {
+    return refuse(
+        "the sheet is deleted only with the points, when the data base is written anew "
+        "(ogr2ogr -overwrite)");
   }
-  // The data base is written anew; its files are replaced only when that succeeds.
+  if (layer == writer_) {
+    writer_->abandon();
+    writer_ = nullptr;
+  }
+  if (layer == sheet_) sheet_ = nullptr;
+  if (layer == read_points_) {
+    // The data base is written anew when the dataset is closed; its files are replaced only
+    // when that succeeds.
+    points_deleted_ = true;
+    read_points_ = nullptr;
+  }
+  if (layer == read_sheet_) read_sheet_ = nullptr;
   layers_.erase(layers_.begin() + index);
-  replacing_ = true;
   return OGRERR_NONE;
+}
+
+void MapDbDataset::drop_read_layers() {
+  for (OGRLayer* layer : {read_points_, read_sheet_}) {
+    for (std::size_t i = 0; i < layers_.size(); ++i) {
+      if (layers_[i].get() == layer) layers_.erase(layers_.begin() + static_cast<long>(i));
+    }
+  }
+  read_points_ = nullptr;
+  read_sheet_ = nullptr;
+  points_deleted_ = opened_ != nullptr;
 }
 
 OGRLayer* MapDbDataset::ICreateLayer(const char* name, OGRSpatialReference* srs,
                                      OGRwkbGeometryType type, char** options) {
+  if (!writable_) {
+    CPLError(CE_Failure, CPLE_NotSupported, "MapDB: %s: opened for reading only",
+             paths_.index.c_str());
+    return nullptr;
+  }
+  if (is_sheet_layer(name, type)) return create_sheet_layer(name);
+  return create_point_layer(name, srs, type, options);
+}
+
+OGRLayer* MapDbDataset::create_sheet_layer(const char* name) {
+  const char* fault = nullptr;
+  if (sheet_ != nullptr) {
+    fault = "a data base has one sheet";
+  } else if (opened_ && !points_deleted_ && writer_ == nullptr) {
+    fault = "the sheet is given anew only with the points, when the data base is written anew";
+  }
+  if (fault != nullptr) {
+    CPLError(CE_Failure, CPLE_NotSupported, "MapDB: %s: %s", paths_.index.c_str(), fault);
+    return nullptr;
+  }
+  if (read_sheet_ != nullptr) drop_read_layers();
+  auto layer = std::make_unique<SheetWriteLayer>(name);
+  sheet_ = layer.get();
+  layers_.push_back(std::move(layer));
+  return sheet_;
+}
+
+OGRLayer* MapDbDataset::create_point_layer(const char* name, OGRSpatialReference* srs,
+                                           OGRwkbGeometryType type, char** options) {
   const auto refuse = [&](const std::string& message) -> OGRLayer* {
-    CPLError(CE_Failure, CPLE_NotSupported, "MapDB: %s: %s", paths_.index.c_str(), message.c_str());
-    refused_ = true;
+    CPLError(CE_Failure, CPLE_NotSupported, "MapDB: %s: layer %s %s", paths_.index.c_str(), name,
+             message.c_str());
     return nullptr;
   };
-  if (!writable_) return refuse("opened for reading only");
-  if (!replacing_) return refuse("the data base exists: give -overwrite to write it anew");
-  if (is_sheet_layer(name, type)) {
-    if (sheet_ != nullptr) return refuse("a data base has one sheet");
-    auto layer = std::make_unique<SheetWriteLayer>(name);
-    sheet_ = layer.get();
-    layers_.push_back(std::move(layer));
-    return sheet_;
-  }
   const OGRwkbGeometryType flat = wkbFlatten(type);
   if (flat != wkbPoint && flat != wkbUnknown) {
-    return refuse(std::string("layer ") + name + " has " + OGRGeometryTypeToName(type) +
+    return refuse(std::string("has ") + OGRGeometryTypeToName(type) +
                   " geometries: a map data base holds points only");
   }
   if (writer_ != nullptr) {
-    return refuse(std::string("layer ") + name + " is a second point layer: a map data base " +
-                  "holds one (choose one source layer)");
+    return refuse("is a second point layer: a map data base holds one (choose one source layer)");
   }
   const std::optional<WriteSettings> settings = write_settings(creation_options_, options);
-  if (!settings) {
-    refused_ = true;
-    return nullptr;
+  if (!settings) return nullptr;
+  if (opened_ && !points_deleted_) {
+    // ogr2ogr -overwrite with a layer of another name than "points" deletes nothing first.
+    CPLError(CE_Warning, CPLE_AppDefined,
+             "MapDB: %s: written anew from layer %s (points are not added to an existing data "
+             "base)",
+             paths_.index.c_str(), name);
   }
+  drop_read_layers();
   auto layer = std::make_unique<PointWriteLayer>(name, srs, type, *settings, paths_);
   writer_ = layer.get();
   layers_.push_back(std::move(layer));
   return writer_;
 }
 
+OGRErr MapDbDataset::StartTransaction(int) {
+  if (!writable_) {
+    CPLError(CE_Failure, CPLE_NotSupported, "MapDB: %s: opened for reading only",
+             paths_.index.c_str());
+    return OGRERR_UNSUPPORTED_OPERATION;
+  }
+  if (in_transaction_) {
+    CPLError(CE_Failure, CPLE_AppDefined, "MapDB: a transaction is under way already");
+    return OGRERR_FAILURE;
+  }
+  in_transaction_ = true;
+  ended_by_rollback_ = false;
+  points_at_start_ = writer_ != nullptr ? writer_->written() : 0;
+  return OGRERR_NONE;
+}
+
+OGRErr MapDbDataset::CommitTransaction() {
+  if (!in_transaction_) {
+    CPLError(CE_Failure, CPLE_AppDefined, "MapDB: no transaction is under way");
+    return OGRERR_FAILURE;
+  }
+  in_transaction_ = false;
+  ended_by_rollback_ = false;
+  return OGRERR_NONE;
+}
+
+OGRErr MapDbDataset::RollbackTransaction() {
+  if (!in_transaction_) {
+    CPLError(CE_Failure, CPLE_AppDefined, "MapDB: no transaction is under way");
+    return OGRERR_FAILURE;
+  }
+  in_transaction_ = false;
+  ended_by_rollback_ = true;
+  // Points once appended cannot be taken back one by one: the data base is abandoned, and
+  // the old one, if any, stays as it was.
+  if (writer_ != nullptr && writer_->written() > points_at_start_) {
+    CPLError(CE_Warning, CPLE_AppDefined,
+             "MapDB: %s: rolled back after %llu points were written: the data base is not "
+             "written",
+             paths_.index.c_str(), static_cast<unsigned long long>(writer_->written()));
+    abandoned_ = true;
+    writer_->abandon();
+  }
+  return OGRERR_NONE;
+}
+
+bool MapDbDataset::write_anew_without_points() {
+  WriteSettings settings;
+  settings.variant = opened_->variant;
+  settings.title = title_to_utf8(opened_->title);
+  if (sheet_ == nullptr || !sheet_->ring()) {
+    settings.corners = corners_text(opened_->variant, opened_->corners);
+  }
+  PointWriteLayer empty("points", kept_reference_, wkbPoint, settings, paths_);
+  return empty.finish(sheet_ != nullptr ? sheet_->ring() : std::nullopt);
+}
+
 CPLErr MapDbDataset::close_dataset() {
   if (closed_) return CE_None;
   closed_ = true;
   CPLErr result = CE_None;
-  if (writer_ != nullptr) {
-    if (refused_ || (sheet_ != nullptr && sheet_->failed())) {
-      writer_->abandon();
-      result = CE_Failure;
-    } else if (!writer_->finish(sheet_ != nullptr ? sheet_->ring() : std::nullopt)) {
-      result = CE_Failure;
-    }
+  // A run that ends by rolling back (ogr2ogr stopping on an error) leaves nothing; one under
+  // -skipfailures rolls back only the feature it skips, and goes on.
+  if (abandoned_ || ended_by_rollback_) {
+    if (writer_ != nullptr) writer_->abandon();
+  } else if (writer_ != nullptr) {
+    if (!writer_->finish(sheet_ != nullptr ? sheet_->ring() : std::nullopt)) result = CE_Failure;
+  } else if (points_deleted_ && !write_anew_without_points()) {
+    result = CE_Failure;
   }
   layers_.clear();
   writer_ = nullptr;

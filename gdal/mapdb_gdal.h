@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "gdal/database_paths.h"
 #include "gdal_priv.h"
 #include "mapdb/map_database.h"
 #include "ogrsf_frmts.h"
@@ -15,14 +16,6 @@
 namespace mapdb::gdal {
 
 inline constexpr const char* kDriverName = "MapDB";
-
-// The two file names of a data base named by either of them.
-struct DatabasePaths {
-  std::string index;
-  std::string coordinates;
-};
-// Nullopt when the name does not end in .NDX or .LSF (in any case).
-std::optional<DatabasePaths> paths_of(const std::string& name);
 
 // What a read dataset knows of its data base once the header is read.
 struct DatabaseInfo {
@@ -34,13 +27,10 @@ struct DatabaseInfo {
   std::uint64_t available = 0;  // of them, the points both files hold
 };
 
-// The VARIANT option: GEO (or GEOGRAPHIC) or XY (or PLANAR), any case. False, with a GDAL
-// error, for any other value; `variant` is left alone when no value is given.
-bool variant_option(const char* given, std::optional<MapVariant>& variant);
-
 class MapDbDataset final : public GDALDataset {
  public:
-  // A data base opened for reading: nullptr, with a GDAL error, when it cannot be read.
+  // A data base opened for reading (and, in update mode, to be written anew): nullptr, with a
+  // GDAL error, when it cannot be read.
   static MapDbDataset* open_for_reading(const DatabasePaths& paths, GDALOpenInfo* info);
   // A new data base to write; refused when one of its files exists.
   static MapDbDataset* create(const std::string& name, char** options);
@@ -53,20 +43,41 @@ class MapDbDataset final : public GDALDataset {
   OGRErr DeleteLayer(int index) override;
   OGRLayer* ICreateLayer(const char* name, OGRSpatialReference* srs, OGRwkbGeometryType type,
                          char** options) override;
+  // The data base is put in place when the dataset is closed. A rollback after points were
+  // written abandons it; a dataset closed right after a rollback (ogr2ogr stopping on an
+  // error) writes nothing. Under -skipfailures ogr2ogr rolls back only the feature it skips,
+  // and goes on.
+  OGRErr StartTransaction(int force) override;
+  OGRErr CommitTransaction() override;
+  OGRErr RollbackTransaction() override;
 
  private:
   MapDbDataset() = default;
+  OGRLayer* create_sheet_layer(const char* name);
+  OGRLayer* create_point_layer(const char* name, OGRSpatialReference* srs, OGRwkbGeometryType type,
+                               char** options);
+  // The layers of the data base opened give way to the data base written anew.
+  void drop_read_layers();
+  // An opened data base whose points were deleted, written anew with its title and corners.
+  bool write_anew_without_points();
   // Finishes a data base being written: the last step, when the dataset is closed.
   CPLErr close_dataset();
 
   std::vector<std::unique_ptr<OGRLayer>> layers_;
+  std::unique_ptr<DatabaseInfo> opened_;  // the data base opened, if one was
+  OGRLayer* read_points_ = nullptr;
+  OGRLayer* read_sheet_ = nullptr;
+  OGRSpatialReference* kept_reference_ = nullptr;  // the sidecar's, for a data base written anew
   DatabasePaths paths_;
   char** creation_options_ = nullptr;
   bool writable_ = false;
-  bool replacing_ = false;  // an existing data base whose layers were deleted, to be written anew
+  bool points_deleted_ = false;  // the opened data base's points are to be written anew
   class PointWriteLayer* writer_ = nullptr;
   class SheetWriteLayer* sheet_ = nullptr;
-  bool refused_ = false;  // a layer was refused: nothing is written
+  bool in_transaction_ = false;
+  bool ended_by_rollback_ = false;  // the last transaction was rolled back
+  std::uint64_t points_at_start_ = 0;
+  bool abandoned_ = false;
   bool closed_ = false;
 };
 

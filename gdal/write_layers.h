@@ -22,6 +22,7 @@ struct WriteSettings {
   std::optional<std::string> identifier_field;
   std::optional<std::string> code_field;
   std::optional<double> code;
+  bool write_reference = true;
 };
 // Nullopt, with a GDAL error, when an option has a value it does not take.
 std::optional<WriteSettings> write_settings(char** dataset_options, char** layer_options);
@@ -42,49 +43,81 @@ class WriteOnlyLayer : public OGRLayer {
   OGRFeatureDefn* definition_;
 };
 
+// The corners as X Y pairs of a sheet's ring.
+using Ring = std::array<std::pair<double, double>, 4>;
+
 class PointWriteLayer final : public WriteOnlyLayer {
  public:
   PointWriteLayer(const std::string& name, const OGRSpatialReference* srs, OGRwkbGeometryType type,
                   WriteSettings settings, DatabasePaths paths);
   ~PointWriteLayer() override;
 
+  // A point the data base cannot hold is refused with a GDAL error naming the feature; the
+  // others are written all the same.
   OGRErr ICreateFeature(OGRFeature* feature) override;
 
-  // The corners as X Y pairs of a sheet's ring.
-  using Ring = std::array<std::pair<double, double>, 4>;
   // The final header, the files closed and put in place. `sheet` gives corners when the
   // source had a sheet layer. False, with a GDAL error, when the data base is not written;
   // nothing of it is left behind then.
   bool finish(const std::optional<Ring>& sheet);
   // Nothing written is kept: the partial files are removed.
   void abandon() noexcept;
+  std::uint64_t written() const noexcept { return written_; }
 
  private:
+  // A point as it will be stored.
+  struct StoredPoint {
+    double a = 0;  // latitude or X
+    double b = 0;  // longitude or Y
+    double identifier = 0;
+    double code = 0;
+    double planar_change = 0;  // what storing as 4-byte reals changed
+  };
+  // The point a feature gives; nullopt, with the reason, when it cannot be stored.
+  std::optional<StoredPoint> point_of(OGRFeature* feature, std::string& reason);
+  bool geometry_of(OGRFeature* feature, StoredPoint& point, std::string& reason);
+  bool identifier_of(OGRFeature* feature, StoredPoint& point, std::string& reason);
+  bool code_of(OGRFeature* feature, StoredPoint& point, std::string& reason);
+  // The option naming a field the feature lacks, in words; "" when there is none.
+  std::string missing_field(OGRFeature* feature) const;
+  OGRErr store(const StoredPoint& point);
+  // The sheet a point should lie on, when the corners are known before the points.
+  const std::optional<CornerTable>& early_corners();
+  void note_outside_sheet(const StoredPoint& point);
+
   bool open_files();
   std::string final_title();
   std::optional<CornerTable> final_corners(const std::optional<Ring>& sheet);
+  std::optional<CornerTable> metadata_corners();
   // The value as a planar data base stores it, the change noted.
   double stored_planar(double x);
   // Refuses the data base: a GDAL error, and every file written so far removed.
   OGRErr refuse(const std::string& message);
+  // Refuses one feature: a GDAL error naming it; the data base goes on.
+  OGRErr refuse_feature(const std::string& which, const std::string& reason);
+  void keep_reference();
+  void report_changes();
   void remove_partial_files() noexcept;
-  // The value of a numeric field of the feature, if it has that field set.
-  std::optional<double> field_value(OGRFeature* feature, const std::optional<std::string>& name,
-                                    const char* const* fallbacks);
 
   WriteSettings settings_;
   DatabasePaths paths_;
   DatabasePaths partial_;
   MapVariant variant_;
+  OGRSpatialReference* srs_ = nullptr;
   bool x_is_longitude_ = true;
   Channels channels_;
   std::unique_ptr<FillSession> fill_;
   bool failed_ = false;
   bool finished_ = false;
+  std::uint64_t offered_ = 0;
   std::uint64_t written_ = 0;
   OGREnvelope extent_;
+  std::optional<std::optional<CornerTable>> early_corners_;
+  OGREnvelope sheet_box_;
+  std::uint64_t outside_sheet_ = 0;
   double largest_planar_change_ = 0.0;
-  bool identifier_changed_ = false;
+  std::optional<std::pair<double, float>> identifier_rounded_;
+  std::optional<std::pair<double, float>> code_rounded_;
   bool z_dropped_ = false;
   bool title_lossy_ = false;
 };
@@ -98,15 +131,22 @@ class SheetWriteLayer final : public WriteOnlyLayer {
   OGRErr ICreateFeature(OGRFeature* feature) override;
 
   // The corners as X Y pairs of the ring, once a polygon was written.
-  const std::optional<PointWriteLayer::Ring>& ring() const noexcept { return ring_; }
-  bool failed() const noexcept { return failed_; }
+  const std::optional<Ring>& ring() const noexcept { return ring_; }
 
  private:
-  std::optional<PointWriteLayer::Ring> ring_;
-  bool failed_ = false;
+  std::optional<Ring> ring_;
 };
 
 // Whether a layer of that name and type is the sheet of a data base being written.
 bool is_sheet_layer(const char* name, OGRwkbGeometryType type);
+
+// The value of a numeric field as text gives it: a decimal number, nothing else (no letters,
+// no hexadecimal, no NaN or infinity). Nullopt when the text is not one.
+std::optional<double> decimal_number(const char* text);
+
+// Puts the new files of a data base in place of its files: the coordinate file first, the
+// index last, so that the old pair or the new pair stands when a rename fails. Files written
+// over keep their modes. The errno of a failure, else 0.
+int put_files_in_place(const DatabasePaths& partial, const DatabasePaths& final_paths);
 
 }  // namespace mapdb::gdal

@@ -7,44 +7,8 @@
 
 namespace mapdb {
 
-// Both formats keep the IEEE fraction as it is and move the sign next to the top mantissa
-// bits; only the exponent is rebased (bias 129 instead of 127 or 1023) and stored last.
-
-bool is_encodable(double x) noexcept {
-  return std::fabs(x) < 0x1p127;  // false for NaN as well
-}
-
-FileReal4 encode_real4(float x) {
-  const auto bits = std::bit_cast<std::uint32_t>(x);
-  const std::uint32_t sign = bits >> 31;
-  const std::uint32_t exponent = (bits >> 23) & 0xFFu;
-  const std::uint32_t fraction = bits & 0x7FFFFFu;
-
-  if (exponent == 0) return {};  // zero, -0.0 and subnormals
-  // 2^127 and beyond, infinities and NaNs would need an exponent byte above 255.
-  if (exponent >= 254) raise_runtime_error(err::kOverflow);
-
-  return {static_cast<std::uint8_t>(fraction), static_cast<std::uint8_t>(fraction >> 8),
-          static_cast<std::uint8_t>((sign << 7) | ((fraction >> 16) & 0x7Fu)),
-          static_cast<std::uint8_t>(exponent + 2)};
-}
-
-FileReal8 encode_real8(double x) {
-  const auto bits = std::bit_cast<std::uint64_t>(x);
-  const std::uint64_t sign = bits >> 63;
-  const std::uint64_t exponent = (bits >> 52) & 0x7FFu;
-  const std::uint64_t fraction = bits & 0xFFFFFFFFFFFFFull;
-
-  // Below 2^-128 the exponent byte would be 0 or less: stored as zero.
-  if (exponent < 895) return {};
-  if (exponent >= 1150) raise_runtime_error(err::kOverflow);
-
-  const std::uint64_t mantissa = fraction << 3;  // 55 bits, the lowest three zero
-  FileReal8 out{};
-  for (int i = 0; i < 6; ++i) out[i] = static_cast<std::uint8_t>(mantissa >> (8 * i));
-  out[6] = static_cast<std::uint8_t>((sign << 7) | ((mantissa >> 48) & 0x7Fu));
-  out[7] = static_cast<std::uint8_t>(exponent - 894);
-  return out;
+void raise_file_real_overflow() {
+  raise_runtime_error(err::kOverflow);
 }
 
 float decode_real4(const FileReal4& bytes) noexcept {

@@ -3,6 +3,8 @@
 // exponent byte last, biased by 129, and 0 meaning the value zero.
 
 #include <array>
+#include <bit>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -13,12 +15,57 @@ using FileReal8 = std::array<std::uint8_t, 8>;
 
 // Whether both file reals hold a value of that size: below 2^127 in magnitude (no infinity,
 // no NaN). A value beyond is an overflow (6) wherever it is met.
-bool is_encodable(double x) noexcept;
+inline bool is_encodable(double x) noexcept {
+  return x < 0x1p127 && x > -0x1p127;  // false for NaN as well
+}
+
+// 6: a value too large for a file real.
+[[noreturn]] void raise_file_real_overflow();
+
+// Both formats keep the IEEE fraction as it is and move the sign next to the top mantissa
+// bits; only the exponent is rebased (bias 129 instead of 127 or 1023) and stored last. The
+// bytes are those of one little-endian word. Inline: every record of a data base encodes
+// several.
+
+template <typename Word>
+std::array<std::uint8_t, sizeof(Word)> little_endian_bytes(Word word) noexcept {
+  std::array<std::uint8_t, sizeof(Word)> out;
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(out.data(), &word, sizeof word);
+  } else {
+    for (std::size_t i = 0; i < sizeof word; ++i) {
+      out[i] = static_cast<std::uint8_t>(word >> (8 * i));
+    }
+  }
+  return out;
+}
 
 // Zero, -0.0 and subnormals give zero bytes; 6 at 2^127 and beyond, infinities and NaNs.
-FileReal4 encode_real4(float x);
+inline FileReal4 encode_real4(float x) {
+  const auto bits = std::bit_cast<std::uint32_t>(x);
+  const std::uint32_t sign = bits >> 31;
+  const std::uint32_t exponent = (bits >> 23) & 0xFFu;
+  const std::uint32_t fraction = bits & 0x7FFFFFu;
+
+  if (exponent == 0) return {};  // zero, -0.0 and subnormals
+  // 2^127 and beyond, infinities and NaNs would need an exponent byte above 255.
+  if (exponent >= 254) raise_file_real_overflow();
+  return little_endian_bytes(fraction | (sign << 23) | ((exponent + 2) << 24));
+}
+
 // Below 2^-128 in magnitude gives zero bytes; 6 at 2^127 and beyond, infinities and NaNs.
-FileReal8 encode_real8(double x);
+inline FileReal8 encode_real8(double x) {
+  const auto bits = std::bit_cast<std::uint64_t>(x);
+  const std::uint64_t sign = bits >> 63;
+  const std::uint64_t exponent = (bits >> 52) & 0x7FFu;
+  const std::uint64_t fraction = bits & 0xFFFFFFFFFFFFFull;
+
+  // Below 2^-128 the exponent byte would be 0 or less: stored as zero.
+  if (exponent < 895) return {};
+  if (exponent >= 1150) raise_file_real_overflow();
+  // 55 mantissa bits, the lowest three zero.
+  return little_endian_bytes((fraction << 3) | (sign << 55) | ((exponent - 894) << 56));
+}
 
 // The inverse conversions, exact. An exponent byte of 0 gives 0.0.
 float decode_real4(const FileReal4& bytes) noexcept;

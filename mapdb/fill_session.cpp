@@ -27,6 +27,7 @@ void FillSession::open(const DatabaseName& names) {
   if (database_.is_open()) finish();
   header_written_ = false;
   pending_identifiers_.clear();
+  room_ = 0;
   stored_identifier_.reset();
   header_identifier_.reset();
   database_.open(names.index_file, names.coordinate_file);
@@ -50,11 +51,18 @@ void FillSession::append_point(double latitude_or_x, double longitude_or_y, floa
   if (!(counters_.last_coordinate_record < kLastExactRecordNumber)) {
     raise_runtime_error(err::kOverflow);
   }
-  if (!database_.has_room_for_point()) checkpoint();
+  if (room_ == 0) {
+    room_ = database_.points_with_room();
+    if (room_ == 0) {
+      checkpoint();
+      room_ = database_.points_with_room();
+    }
+  }
+  // Counted before the writes: a write that fails leaves the figure too small, never too big.
+  if (room_ > 0) --room_;
   const float record = counters_.last_coordinate_record + 1.0f;
   const float ordinal = counters_.point_count + 1.0f;
-  database_.write_coordinate_record(record, latitude_or_x, longitude_or_y);
-  database_.write_index_record(ordinal, record, record, code, identifier, 0.0f);
+  database_.write_point(ordinal, record, latitude_or_x, longitude_or_y, code, identifier);
   pending_identifiers_.push_back(identifier);
   counters_.last_coordinate_record = record;
   counters_.point_count = ordinal;

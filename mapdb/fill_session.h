@@ -80,6 +80,10 @@ class FillSession {
 
   // The identifiers of the points whose records wait to be written out.
   std::vector<float> pending_identifiers_;
+  // How many more points are known to fit into the gathered ranges: asked of the files once
+  // per range, not per point. Every write-out and every new data base leaves more room, never
+  // less, so the figure is at worst too small and then asked again.
+  std::size_t room_ = 0;
   // The counts on disk and the identifier the index record buffer would hold.
   DatabaseCounters stored_;
   std::optional<float> stored_identifier_;

@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstring>
 #include <exception>
-#include <typeinfo>
 #include <vector>
 
 #include "mapdb/file_real.h"
@@ -69,21 +68,22 @@ void MapDatabase::open(const std::string& index_name, const std::string& coordin
                          .file();
 }
 
-RecordFile& MapDatabase::file(int channel) const {
-  if (!channels_.is_open(channel)) raise_runtime_error(err::kIllegalFunctionCall);
-  // An exact type test: a dynamic_cast per record costs more than the rest of the lookup.
-  Channel& open = channels_.get(channel);
-  if (typeid(open) != typeid(RecordFile)) raise_runtime_error(err::kIllegalFunctionCall);
-  return static_cast<RecordFile&>(open);
+void MapDatabase::look_up_files() const {
+  auto record_file_on = [this](int channel) -> RecordFile* {
+    if (!channels_.is_open(channel)) return nullptr;
+    return dynamic_cast<RecordFile*>(&channels_.get(channel));
+  };
+  index_channel_ = record_file_on(kIndexChannel);
+  coordinate_channel_ = record_file_on(kCoordinateChannel);
+  looked_up_ = channels_.generation();
 }
 
-void MapDatabase::place_pair(RecordFile& file, double latitude_or_x, double longitude_or_y) const {
-  place_pair(file.buffer(), latitude_or_x, longitude_or_y);
-}
-
-void MapDatabase::place_pair(std::uint8_t* record, double latitude_or_x,
-                             double longitude_or_y) const {
-  encode_coordinate_record(variant_, latitude_or_x, longitude_or_y, record);
+// Inline: the point records look both files up, and the channel table rarely changes.
+inline RecordFile& MapDatabase::file(int channel) const {
+  if (looked_up_ != channels_.generation()) look_up_files();
+  RecordFile* open = channel == kIndexChannel ? index_channel_ : coordinate_channel_;
+  if (open == nullptr) raise_runtime_error(err::kIllegalFunctionCall);
+  return *open;
 }
 
 void MapDatabase::write_header(const DatabaseCounters& counters, const std::string& title,
@@ -110,26 +110,63 @@ void MapDatabase::write_header(const DatabaseCounters& counters, const std::stri
   }
 }
 
-void MapDatabase::write_index_record(float ordinal, float first, float last, float code,
-                                     float identifier, float zero) {
+// Inline, as the coordinate record below: both make up write_point.
+inline void MapDatabase::place_index_record(float ordinal, float first, float last, float code,
+                                            float identifier, float zero) {
   RecordFile& index = file(kIndexChannel);
   file(kCoordinateChannel);  // the data base is open as a whole or not at all
-  const FileReal4 fields[] = {encode_real4(first), encode_real4(last), encode_real4(code),
-                              encode_real4(identifier), encode_real4(zero)};
+  // Five values, not an array of them: placed twice, they stay in registers.
+  const FileReal4 first_record = encode_real4(first);
+  const FileReal4 last_record = encode_real4(last);
+  const FileReal4 point_code = encode_real4(code);
+  const FileReal4 point_identifier = encode_real4(identifier);
+  const FileReal4 zero_field = encode_real4(zero);
   // Computed as a 4-byte real, as the counters are.
   const float record = ordinal + 1.0f;
-  const std::int64_t n = record_number(record);
-  for (std::size_t i = 0; i < 5; ++i) place(index, 4 * i, fields[i]);
-  index.write_record(n);
+  index.write_whole_record(record_number(record), [&](std::uint8_t* bytes) {
+    place(bytes, 0, first_record);
+    place(bytes, 4, last_record);
+    place(bytes, 8, point_code);
+    place(bytes, 12, point_identifier);
+    place(bytes, 16, zero_field);
+  });
+}
+
+inline void MapDatabase::place_coordinate_record(float record, double latitude_or_x,
+                                                 double longitude_or_y) {
+  file(kIndexChannel);  // the data base is open as a whole or not at all
+  RecordFile& coordinates = file(kCoordinateChannel);
+  // Encoded aside first: fails (6) before the buffer changes, and before the record number
+  // is looked at.
+  std::array<std::uint8_t, 16> bytes{};
+  encode_coordinate_record(variant_, latitude_or_x, longitude_or_y, bytes.data());
+  const bool geographic = variant_ == MapVariant::Geographic;
+  coordinates.write_whole_record(record_number(record), [&](std::uint8_t* to) {
+    // Copied as they were stored, two reals, so the copy takes them straight from the stores.
+    if (geographic) {
+      std::memcpy(to, bytes.data(), 8);
+      std::memcpy(to + 8, bytes.data() + 8, 8);
+    } else {
+      std::memcpy(to, bytes.data(), 4);
+      std::memcpy(to + 4, bytes.data() + 4, 4);
+    }
+  });
+}
+
+void MapDatabase::write_index_record(float ordinal, float first, float last, float code,
+                                     float identifier, float zero) {
+  place_index_record(ordinal, first, last, code, identifier, zero);
 }
 
 void MapDatabase::write_coordinate_record(float record, double latitude_or_x,
                                           double longitude_or_y) {
-  file(kIndexChannel);  // the data base is open as a whole or not at all
-  RecordFile& coordinates = file(kCoordinateChannel);
-  // Fails (6) before the buffer changes, and before the record number is looked at.
-  place_pair(coordinates, latitude_or_x, longitude_or_y);
-  coordinates.write_record(record_number(record));
+  place_coordinate_record(record, latitude_or_x, longitude_or_y);
+}
+
+void MapDatabase::write_point(float ordinal, float record, double latitude_or_x,
+                              double longitude_or_y, float code, float identifier) {
+  place_coordinate_record(record, latitude_or_x, longitude_or_y);
+  place_index_record(ordinal, record, record, code, identifier, 0.0f);
 }
 
 void MapDatabase::close() {
@@ -143,14 +180,9 @@ void MapDatabase::write_out() {
   file(kCoordinateChannel).flush();
 }
 
-bool MapDatabase::has_room_for_point() const {
-  return file(kIndexChannel).has_room() && file(kCoordinateChannel).has_room();
-}
-
-void MapDatabase::close_channel_on_full_disk(int channel, const File& closed) noexcept {
-  if (!closed.met_full_disk() || !channels_.is_open(channel)) return;
-  const auto* record_file = dynamic_cast<const RecordFile*>(&channels_.get(channel));
-  if (record_file != nullptr && record_file->file().get() == &closed) channels_.detach(channel);
+std::size_t MapDatabase::points_with_room() const {
+  return std::min(file(kIndexChannel).records_with_room(),
+                  file(kCoordinateChannel).records_with_room());
 }
 
 void MapDatabase::write_out_points(const PendingPoints& points, std::uint64_t& stored,
@@ -163,7 +195,7 @@ void MapDatabase::write_out_points(const PendingPoints& points, std::uint64_t& s
     coordinate_file_->flush();
   } catch (const RuntimeError&) {
     failure = std::current_exception();
-    close_channel_on_full_disk(kCoordinateChannel, *coordinate_file_);
+    close_channel_on_full_disk(channels_, kCoordinateChannel, *coordinate_file_);
   }
   std::uint64_t count = points.count;
   if (const std::uint64_t bad =
@@ -180,7 +212,7 @@ void MapDatabase::write_out_points(const PendingPoints& points, std::uint64_t& s
     // An index record asked for before the coordinate record that failed: its error is the
     // first one.
     failure = std::current_exception();
-    close_channel_on_full_disk(kIndexChannel, *index_file_);
+    close_channel_on_full_disk(channels_, kIndexChannel, *index_file_);
   }
   if (const std::uint64_t bad = first_unstored_record(*index_file_, kIndexRecordLength)) {
     const std::uint64_t fitting = bad <= first_index_record ? 0 : bad - first_index_record;

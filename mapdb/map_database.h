@@ -66,13 +66,18 @@ class MapDatabase {
   // Geographic: latitude, longitude as 8-byte reals; planar: X, Y as 4-byte reals (the caller
   // passes floats).
   void write_coordinate_record(float record, double latitude_or_x, double longitude_or_y);
+  // One point: its coordinate record, then its index record (first and last record both
+  // `record`, the last field 0), as the two calls above make them.
+  void write_point(float ordinal, float record, double latitude_or_x, double longitude_or_y,
+                   float code, float identifier);
   // Closes channels 2 and 3, flushing them to stable storage.
   void close();
 
   // Writes out what both files have gathered, the index file first (the header's order).
   void write_out();
-  // Whether one more point's records fit into what the files gather without a write.
-  bool has_room_for_point() const;
+  // How many more points' records fit into what the files gather without a write, when each
+  // point's records follow the last ones written.
+  std::size_t points_with_room() const;
   // Writes out the records of the pending points: the coordinate records first, then the index
   // records of the points whose coordinate records were stored, so that an index record never
   // names a coordinate record that is not there. `stored` is set to how many of the points
@@ -92,10 +97,12 @@ class MapDatabase {
  private:
   // The open record file on the channel; 5 when the data base was never opened.
   RecordFile& file(int channel) const;
-  void place_pair(RecordFile& file, double latitude_or_x, double longitude_or_y) const;
-  void place_pair(std::uint8_t* record, double latitude_or_x, double longitude_or_y) const;
-  // A full disk met by the file closes its channel, as a record write does.
-  void close_channel_on_full_disk(int channel, const File& file) noexcept;
+  // Looks both channels up again after the channel table changed.
+  void look_up_files() const;
+  // The bodies of write_index_record and write_coordinate_record.
+  void place_index_record(float ordinal, float first, float last, float code, float identifier,
+                          float zero);
+  void place_coordinate_record(float record, double latitude_or_x, double longitude_or_y);
 
   Channels& channels_;
   FileSystem& file_system_;
@@ -103,6 +110,11 @@ class MapDatabase {
   // The files of the open data base, kept beyond their channels for the last header.
   std::shared_ptr<File> index_file_;
   std::shared_ptr<File> coordinate_file_;
+  // The record files on channels 2 and 3 (null when none is there), as the channel table of
+  // that generation held them: looked up once, not per record.
+  mutable RecordFile* index_channel_ = nullptr;
+  mutable RecordFile* coordinate_channel_ = nullptr;
+  mutable std::uint64_t looked_up_ = ~std::uint64_t{0};
 };
 
 }  // namespace mapdb

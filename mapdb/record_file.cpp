@@ -32,6 +32,7 @@ RecordFile::RecordFile(std::shared_ptr<File> file, std::size_t record_length, Ch
                        int channel)
     : file_(std::move(file)),
       buffer_(record_length, std::uint8_t{0}),
+      last_record_(kByteRange / record_length),
       channels_(channels),
       channel_(channel) {}
 
@@ -44,27 +45,20 @@ void RecordFile::closing_on_full_disk(Write write) {
   try {
     write();
   } catch (const RuntimeError&) {
-    if (file_->met_full_disk() && channels_.is_open(channel_) && &channels_.get(channel_) == this) {
-      // The channel is closed; this object goes with it, so nothing of it is used after.
-      // The file stays open for whoever else holds it.
-      channels_.detach(channel_);
-    }
+    // This object may go with its channel: nothing of it is used after.
+    close_channel_on_full_disk(channels_, channel_, *file_);
     throw;
   }
 }
 
 void RecordFile::write_record(std::int64_t n) {
   const std::uint64_t length = buffer_.size();
-  if (n < 1 || static_cast<std::uint64_t>(n) > kByteRange / length) {
+  if (n < 1 || static_cast<std::uint64_t>(n) > last_record_) {
     raise_runtime_error(err::kBadRecordNumber);
   }
   if (!file_->is_open()) raise_runtime_error(err::kBadFileNameOrNumber);
   const std::uint64_t offset = (static_cast<std::uint64_t>(n) - 1) * length;
   closing_on_full_disk([&] { file_->write_at(buffer_.data(), length, offset); });
-}
-
-bool RecordFile::has_room() const noexcept {
-  return file_->has_room(buffer_.size());
 }
 
 void RecordFile::flush() {
@@ -89,6 +83,13 @@ void RecordFile::close_quietly() noexcept {
   }
 }
 
+void close_channel_on_full_disk(Channels& channels, int channel, const File& file) noexcept {
+  if (!file.met_full_disk() || !channels.is_open(channel)) return;
+  const auto* record_file = dynamic_cast<const RecordFile*>(&channels.get(channel));
+  // The file stays open for whoever else holds it.
+  if (record_file != nullptr && record_file->file().get() == &file) channels.detach(channel);
+}
+
 RecordFile& open_record_file(Channels& channels, FileSystem& file_system, const std::string& name,
                              int channel, std::size_t record_length) {
   channels.check_open(channel, name);
@@ -107,7 +108,7 @@ RecordFile& open_record_file(Channels& channels, FileSystem& file_system, const 
   return opened;
 }
 
-std::int64_t record_number(double value) {
+std::int64_t rounded_record_number(double value) {
   if (!std::isfinite(value)) raise_runtime_error(err::kBadRecordNumber);
   const double whole = std::nearbyint(value);  // halves to the even neighbour
   if (whole < static_cast<double>(std::numeric_limits<std::int32_t>::min()) ||

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "services/files/channels.h"
+#include "services/files/file.h"
 
 namespace mapdb {
 
@@ -36,8 +37,24 @@ class RecordFile : public Channel {
   // position beyond 32 bits; a full disk closes the channel, then 61; a refused write 70 or
   // 75. The record may wait in the file's gathered range until a flush.
   void write_record(std::int64_t n);
-  // Whether one more record after the last one written fits without a flush.
-  bool has_room() const noexcept;
+  // The same for a record whose every byte `place(bytes)` sets: placed into the buffer, and,
+  // when the record joins the gathered range, placed there too, without a call and without
+  // copying bytes just stored. The path of every point record.
+  template <typename Place>
+  void write_whole_record(std::int64_t n, Place place) {
+    place(buffer_.data());
+    if (n >= 1 && static_cast<std::uint64_t>(n) <= last_record_) {
+      const std::size_t length = buffer_.size();
+      if (std::uint8_t* gathered =
+              file_->gather_next(length, (static_cast<std::uint64_t>(n) - 1) * length)) {
+        place(gathered);
+        return;
+      }
+    }
+    write_record(n);
+  }
+  // How many more records after the last one written fit without a flush.
+  std::size_t records_with_room() const noexcept { return file_->room() / buffer_.size(); }
   // Writes the gathered records; the errors of write_record.
   void flush();
 
@@ -47,16 +64,22 @@ class RecordFile : public Channel {
   void close_quietly() noexcept override;
 
  private:
-  // Runs a write; a full disk closes the channel (which destroys this record file) on its
-  // way to the caller.
+  // Runs a write; a full disk closes the channel (close_channel_on_full_disk) on its way to
+  // the caller.
   template <typename Write>
   void closing_on_full_disk(Write write);
 
   std::shared_ptr<File> file_;
   std::vector<std::uint8_t> buffer_;
+  std::uint64_t last_record_;  // the last record whose bytes lie within 32-bit positions
   Channels& channels_;
   int channel_;
 };
+
+// After a failed write of the file: when it met a full disk, the record file on it that the
+// channel holds is closed with its channel (the record file is destroyed; the file itself
+// stays open for whoever else holds it).
+void close_channel_on_full_disk(Channels& channels, int channel, const File& file) noexcept;
 
 // Opens or creates the named file for reading and writing as a record file on the channel:
 // no truncation; a missing file is created; write-only, then read-only when reading and
@@ -66,6 +89,14 @@ RecordFile& open_record_file(Channels& channels, FileSystem& file_system, const 
 
 // The record number from a real: rounded half to even into a 32-bit signed integer (63 when
 // it does not fit).
-std::int64_t record_number(double value);
+std::int64_t rounded_record_number(double value);
+inline std::int64_t record_number(double value) {
+  // The counters hold whole numbers: those need no rounding.
+  if (value >= 1.0 && value <= 2147483647.0) {
+    const auto whole = static_cast<std::int64_t>(value);
+    if (static_cast<double>(whole) == value) return whole;
+  }
+  return rounded_record_number(value);
+}
 
 }  // namespace mapdb

@@ -40,6 +40,7 @@ void Channels::attach(int channel, std::unique_ptr<Channel> file) {
   if (!is_channel_number(channel)) raise_runtime_error(err::kBadFileNameOrNumber);
   if (open_[channel]) raise_runtime_error(err::kFileAlreadyOpen);
   open_[channel] = std::move(file);
+  ++generation_;
 }
 
 bool Channels::is_open(int channel) const noexcept {
@@ -52,13 +53,16 @@ Channel& Channels::get(int channel) const {
 }
 
 void Channels::detach(int channel) noexcept {
-  if (is_channel_number(channel)) open_[channel].reset();
+  if (!is_channel_number(channel)) return;
+  open_[channel].reset();
+  ++generation_;
 }
 
 void Channels::close_channels(std::initializer_list<int> channels) {
   auto close_one = [this](int channel) {
     if (!is_open(channel)) return;
     std::unique_ptr<Channel> file = std::move(open_[channel]);
+    ++generation_;
     file->close();
   };
   for_each_listed(channels, close_one);
@@ -69,6 +73,7 @@ void Channels::close_quietly(std::initializer_list<int> channels) noexcept {
     if (!is_open(channel)) return;
     open_[channel]->close_quietly();
     open_[channel].reset();
+    ++generation_;
   };
   for_each_listed(channels, close_one);
 }

@@ -3,6 +3,7 @@
 // record files share one numbering.
 
 #include <array>
+#include <cstdint>
 #include <initializer_list>
 #include <memory>
 
@@ -49,8 +50,13 @@ class Channels {
   // A free channel number, lowest first from `from` on; 0 when all are taken.
   int free_channel(int from = kFirstChannel) const noexcept;
 
+  // Changes whenever a file is attached to a channel or leaves one: whoever looked a file up
+  // may keep it while this stays the same.
+  std::uint64_t generation() const noexcept { return generation_; }
+
  private:
   std::array<std::unique_ptr<Channel>, kLastChannel + 1> open_{};
+  std::uint64_t generation_ = 0;
 };
 
 }  // namespace mapdb

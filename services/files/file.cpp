@@ -117,53 +117,48 @@ std::size_t File::read(void* buffer, std::size_t n) {
 }
 
 void File::set_write_behind(std::size_t bytes) {
+  pending_ = std::make_unique_for_overwrite<std::uint8_t[]>(bytes);
   capacity_ = bytes;
-  pending_.reserve(bytes);
-}
-
-bool File::has_room(std::size_t n) const noexcept {
-  return pending_.size() + n <= capacity_;
+  pending_size_ = 0;
 }
 
 void File::write_at(const void* bytes, std::size_t n, std::uint64_t offset) {
   if (fd_ < 0) raise_runtime_error(err::kBadFileNameOrNumber);
   const auto* data = static_cast<const std::uint8_t*>(bytes);
-  if (!pending_.empty()) {
-    const std::uint64_t end = pending_offset_ + pending_.size();
+  if (pending_size_ != 0) {
+    const std::uint64_t end = pending_offset_ + pending_size_;
     if (offset >= pending_offset_ && offset + n <= end) {
       // Inside the gathered range: it replaces those bytes, as a later write would.
-      std::memcpy(pending_.data() + (offset - pending_offset_), data, n);
+      std::memcpy(pending_.get() + (offset - pending_offset_), data, n);
       return;
     }
     if (offset == end && has_room(n)) {
-      pending_.insert(pending_.end(), data, data + n);
+      std::memcpy(pending_.get() + pending_size_, data, n);
+      pending_size_ += n;
       return;
     }
     flush();
   }
-  if (n > capacity_) {
+  if (n == 0 || n > capacity_) {
     store(data, n, offset);
     return;
   }
   pending_offset_ = offset;
-  pending_.assign(data, data + n);
+  std::memcpy(pending_.get(), data, n);
+  pending_size_ = n;
 }
 
 void File::flush(std::uint64_t before) {
-  if (pending_.empty()) return;
-  std::size_t n = pending_.size();
+  if (pending_size_ == 0) return;
+  std::size_t n = pending_size_;
   if (before <= pending_offset_) {
     n = 0;
   } else if (before - pending_offset_ < n) {
     n = static_cast<std::size_t>(before - pending_offset_);
   }
-  try {
-    if (n > 0) store(pending_.data(), n, pending_offset_);
-  } catch (...) {
-    pending_.clear();  // what was not stored is not tried again
-    throw;
-  }
-  pending_.clear();
+  // What was not stored is not tried again, also when the write fails.
+  pending_size_ = 0;
+  if (n > 0) store(pending_.get(), n, pending_offset_);
 }
 
 void File::store(const std::uint8_t* bytes, std::size_t n, std::uint64_t offset) {
@@ -183,9 +178,10 @@ void File::store(const std::uint8_t* bytes, std::size_t n, std::uint64_t offset)
 
 void File::raise_for_write(int os_error, std::uint64_t unstored) {
   first_unstored_ = std::min(first_unstored_, unstored);
-  full_disk_ = is_disk_full(os_error);
-  if (full_disk_) raise_runtime_error(err::kDiskFull);
-  raise_for(FileOperation::Write, os_error, name_, file_system_);
+  // The table says which refusals of a write are a full disk (or quota, or size limit).
+  const int number = error_number_for(FileOperation::Write, os_error, name_, file_system_);
+  full_disk_ = number == err::kDiskFull;
+  raise_runtime_error(number);
 }
 
 void File::close() {

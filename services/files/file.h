@@ -9,7 +9,6 @@
 #include <limits>
 #include <memory>
 #include <string>
-#include <vector>
 
 namespace mapdb {
 
@@ -44,9 +43,24 @@ class File {
   // Writes n bytes at the offset, or keeps them for a later flush: a write that continues the
   // gathered range (with room left) or lies inside it joins it; any other write first flushes.
   void write_at(const void* bytes, std::size_t n, std::uint64_t offset);
+  // The common case of write_at without a call: when n bytes at the offset continue the
+  // gathered range and fit, the range takes them and the place for them is returned, to be
+  // filled by the caller at once; null, and nothing done, for any other write. Something is
+  // gathered only while the file is open: every flush and every close empties the range.
+  std::uint8_t* gather_next(std::size_t n, std::uint64_t offset) noexcept {
+    if (pending_size_ == 0 || offset != pending_offset_ + pending_size_ ||
+        n > capacity_ - pending_size_) {
+      return nullptr;
+    }
+    std::uint8_t* place = pending_.get() + pending_size_;
+    pending_size_ += n;
+    return place;
+  }
   // Whether n more bytes at the end of the gathered range would fit without a flush.
-  bool has_room(std::size_t n) const noexcept;
-  bool has_pending() const noexcept { return !pending_.empty(); }
+  bool has_room(std::size_t n) const noexcept { return n <= room(); }
+  // How many more bytes fit there.
+  std::size_t room() const noexcept { return capacity_ - pending_size_; }
+  bool has_pending() const noexcept { return pending_size_ != 0; }
 
   // Writes the gathered bytes that lie before `before` and drops the rest. A failure raises
   // the error of the write (61 for a full disk or a write that stores nothing, else 70, 75
@@ -71,8 +85,11 @@ class File {
   FileSystem& file_system_;
   int fd_;
   std::string name_;
+  // The gathered range: pending_size_ bytes of a buffer of capacity_ bytes, to be written at
+  // pending_offset_.
   std::size_t capacity_ = 0;
-  std::vector<std::uint8_t> pending_;
+  std::unique_ptr<std::uint8_t[]> pending_;
+  std::size_t pending_size_ = 0;
   std::uint64_t pending_offset_ = 0;
   std::uint64_t first_unstored_ = kNowhere;
   bool full_disk_ = false;

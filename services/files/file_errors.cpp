@@ -45,7 +45,8 @@ constexpr std::array kErrorTable{
     // No free handle: a file to read counts as not found.
     ErrorRow{EMFILE,       {kNotFound, kAccess, kAccess,  kIo, kAccess, kIo}},
     ErrorRow{ENFILE,       {kNotFound, kAccess, kAccess,  kIo, kAccess, kIo}},
-    // A full disk or quota; a file that cannot be created there means a full directory.
+    // A full disk, quota or file size limit (a write that fails with 61 met a full disk); a
+    // file that cannot be created there means a full directory.
     ErrorRow{ENOSPC,       {kNotFound, kAccess, kTooMany, kIo, kFull,   kFull}},
     ErrorRow{EDQUOT,       {kNotFound, kAccess, kTooMany, kIo, kFull,   kFull}},
     ErrorRow{EFBIG,        {kNotFound, kAccess, kAccess,  kIo, kFull,   kFull}},
@@ -89,10 +90,6 @@ int error_number_for(FileOperation operation, int os_error, const std::string& n
     if (row.os_error == os_error) return row.number[column];
   }
   return kOtherRefusal.number[column];
-}
-
-bool is_disk_full(int os_error) noexcept {
-  return os_error == ENOSPC || os_error == EDQUOT || os_error == EFBIG;
 }
 
 bool is_access_refused(int os_error) noexcept {

@@ -23,9 +23,6 @@ enum class FileOperation {
 int error_number_for(FileOperation operation, int os_error, const std::string& name,
                      FileSystem& file_system);
 
-// Whether errno says the disk (or quota, or file size limit) is full.
-bool is_disk_full(int os_error) noexcept;
-
 // Whether errno says access was refused (permissions, a write-protected disk, a sharing or
 // lock violation): a record file is then tried in the next weaker mode.
 bool is_access_refused(int os_error) noexcept;

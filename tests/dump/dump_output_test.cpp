@@ -112,8 +112,8 @@ TEST_F(DumpOutput, PlanarDataBaseInTextCsvAndGeoJson) {
   EXPECT_EQ(run({"--format=geojson", "XY.LSF"}).out,
             "{\"type\":\"FeatureCollection\",\n"
             "\"title\":\"PLAN    \",\n"
-            "\"note\":\"planar data base: positions are its own X and Y, with no geographic "
-            "reference\",\n"
+            "\"note\":\"planar data base: positions are its own X and Y, not WGS 84 longitude "
+            "and latitude, with no geographic reference\",\n"
             "\"features\":[\n"
             "{\"type\":\"Feature\",\"properties\":{\"feature\":\"sheet outline\",\"title\":"
             "\"PLAN    \"},\"geometry\":{\"type\":\"Polygon\",\"coordinates\":"

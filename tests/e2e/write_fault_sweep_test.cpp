@@ -12,6 +12,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -23,6 +24,7 @@
 #include "geo/geographic_builder.h"
 #include "mapdb/file_real.h"
 #include "mapdb/record_file.h"
+#include "services/console/console_face.h"
 #include "services/program_end.h"
 #include "services/services.h"
 #include "tests/support/fault_file_system.h"
@@ -211,6 +213,78 @@ TEST_F(BuilderRuns, AFailedWriteOfGatheredRecordsIsReportedBeforeALaterBadLine) 
   EXPECT_EQ(full.exit_code, 61) << full.output;
   EXPECT_EQ(counted(full), 0.0f);
   expect_counts_what_is_stored(variant, full, bad);
+}
+
+// Standard input one line per read, and at every read what the index header on disk counts
+// then, after the prompt written last: what a run killed while the operator thinks leaves.
+class WatchedInput final : public TerminalIo {
+ public:
+  explicit WatchedInput(std::string input, std::string index_name)
+      : input_(std::move(input)), index_name_(std::move(index_name)) {}
+
+  struct Wait {
+    std::string prompt;
+    float counted;  // -1 before the header exists
+  };
+  const std::vector<Wait>& waits() const noexcept { return waits_; }
+
+  bool input_is_terminal() override { return false; }
+  bool output_is_terminal() override { return false; }
+  std::size_t read_input(char* buffer, std::size_t n, bool& interrupted) override {
+    interrupted = false;
+    std::string index;
+    if (std::FILE* file = std::fopen(index_name_.c_str(), "rb")) {
+      char header[4];
+      if (std::fread(header, 1, 4, file) == 4) index.assign(header, 4);
+      std::fclose(file);
+    }
+    const float counted =
+        index.size() == 4
+            ? decode_real4(real4_at(reinterpret_cast<const std::uint8_t*>(index.data())))
+            : -1.0f;
+    waits_.push_back({output_.substr(output_.rfind('\n') + 1), counted});
+    const std::size_t line_end = input_.find('\n', pos_);
+    const std::size_t end = line_end == std::string::npos ? input_.size() : line_end + 1;
+    const std::size_t count = std::min(n, end - pos_);
+    std::memcpy(buffer, input_.data() + pos_, count);
+    pos_ += count;
+    return count;
+  }
+  void write_output(std::string_view bytes) override { output_.append(bytes); }
+
+ private:
+  std::string input_;
+  std::string index_name_;
+  std::size_t pos_ = 0;
+  std::string output_;
+  std::vector<Wait> waits_;
+};
+
+// Every point converted is written out and counted before the program waits for the
+// operator, however long the gathered ranges are.
+TEST_F(BuilderRuns, ThePromptAfterAConversionFindsItsPointsCounted) {
+  set_record_write_behind(256 * 1024);
+  for (const Variant& variant : kVariants) {
+    SCOPED_TRACE(variant.program);
+    TempDir dir;
+    dir.write("POINTS.TXT", point_file(variant));
+    if (::chdir(dir.path().c_str()) != 0) throw std::runtime_error("chdir");
+    WatchedInput io(dialogue(variant, "POINTS.TXT"), "DB.NDX");
+    const std::unique_ptr<ConsoleFace> face = make_line_face(io);
+    Console console(*face);
+    FaultFileSystem files;
+    Services services(console, files, io, variant.module);
+    const EndStatus status = run_program(services, [&] { variant.body(services); });
+    if (::chdir(old_dir_.c_str()) != 0) throw std::runtime_error("chdir");
+    ASSERT_EQ(status.exit_code, 0);
+    bool asked = false;
+    for (const auto& wait : io.waits()) {
+      if (wait.prompt != "ANOTHER FILE?(Y/N) ") continue;
+      asked = true;
+      EXPECT_EQ(wait.counted, static_cast<float>(kPoints));
+    }
+    EXPECT_TRUE(asked);
+  }
 }
 
 // Starts a built program in `directory` with standard input from the file `input` there and

@@ -2,6 +2,10 @@
 // defaults of the creation options, and every refusal leaving no file behind.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <functional>
+#include <tuple>
 
 #include "ogr_spatialref.h"
 #include "tests/gdal/gdal_fixture.h"
@@ -57,10 +61,13 @@ TEST_F(DriverWrite, PlanarPointsAsTheBuilderWritesThem) {
     EXPECT_EQ(add_point(*layer, 500000.1, 4649776.2, 9), OGRERR_NONE);
     GdalErrors errors;
     out.reset();
-    ASSERT_EQ(errors.warnings.size(), 1u);
+    ASSERT_EQ(errors.warnings.size(), 2u);
     EXPECT_NE(errors.warnings[0].find("4-byte reals; the largest change was 0.2"),
               std::string::npos)
         << errors.warnings[0];
+    // The builder was given the same sheet and said nothing.
+    EXPECT_NE(errors.warnings[1].find("3 of 3 points lie outside the sheet"), std::string::npos)
+        << errors.warnings[1];
   }
   EXPECT_EQ(dir.read("OUT.NDX"), dir.read("XY.NDX"));
   EXPECT_EQ(dir.read("OUT.LSF"), dir.read("XY.LSF"));
@@ -149,7 +156,9 @@ TEST_F(DriverWrite, TitlesInThePcCharacterSetAndRoundedIdentifiersAreSaid) {
     GdalErrors errors;
     out.reset();
     ASSERT_EQ(errors.warnings.size(), 2u);
-    EXPECT_NE(errors.warnings[0].find("some were rounded"), std::string::npos);
+    EXPECT_NE(errors.warnings[0].find("some were rounded (16777217 became 16777216)"),
+              std::string::npos)
+        << errors.warnings[0];
     EXPECT_NE(errors.warnings[1].find("'?'"), std::string::npos);
   }
   EXPECT_EQ(dir.read("T.LSF").substr(0, 8), "\x84? Blatt");  // cut to 8 bytes
@@ -159,70 +168,145 @@ TEST_F(DriverWrite, TitlesInThePcCharacterSetAndRoundedIdentifiersAreSaid) {
   EXPECT_EQ(own(back->GetLayer(0)->GetFeature(1))->GetFieldAsDouble("identifier"), 16777216);
 }
 
-TEST_F(DriverWrite, RefusalsLeaveNoDataBase) {
+TEST_F(DriverWrite, RefusedFeaturesAreNamedAndTheOthersWritten) {
   struct Case {
     const char* what;
     std::vector<std::string> options;
-    // Returns false when the refusal came before any feature.
-    std::function<void(GDALDataset&)> act;
+    std::function<void(OGRFeature&)> set;
     const char* message;
   };
-  const auto line_layer = [](GDALDataset& out) {
-    EXPECT_EQ(out.CreateLayer("roads", nullptr, wkbLineString, nullptr), nullptr);
+  const auto text_id = [](const char* text) {
+    return [text](OGRFeature& feature) { feature.SetField("name", text); };
   };
   const Case cases[] = {
-      {"a line layer", {}, line_layer, "points only"},
-      {"a second point layer",
+      {"letters", {"IDENTIFIER_FIELD=name"}, text_id("A12"), "field name holds \"A12\""},
+      {"digits and letters", {"IDENTIFIER_FIELD=name"}, text_id("42abc"), "holds \"42abc\""},
+      {"hexadecimal", {"IDENTIFIER_FIELD=name"}, text_id("0x1F"), "holds \"0x1F\""},
+      {"a name like NaN", {"IDENTIFIER_FIELD=name"}, text_id("Nantes"), "holds \"Nantes\""},
+      {"a text code", {"CODE_FIELD=name"}, text_id("France"), "code field name holds \"France\""},
+      {"a date",
+       {"IDENTIFIER_FIELD=when"},
+       [](OGRFeature& f) { f.SetField("when", 2024, 1, 2); },
+       "identifier field when is a Date field, not a number"},
+      {"a line",
        {},
-       [](GDALDataset& out) {
-         OGRLayer* first = point_layer(out, "a", nullptr);
-         ASSERT_NE(first, nullptr);
-         EXPECT_EQ(add_point(*first, 1, 2), OGRERR_NONE);
-         EXPECT_EQ(point_layer(out, "b", nullptr), nullptr);
+       [](OGRFeature& f) {
+         OGRLineString line;
+         line.addPoint(0, 0);
+         line.addPoint(1, 1);
+         f.SetGeometry(&line);
        },
-       "second point layer"},
-      {"a polygon among the points",
-       {},
-       [](GDALDataset& out) {
-         OGRLayer* layer = out.CreateLayer("mixed", nullptr, wkbUnknown, nullptr);
-         ASSERT_NE(layer, nullptr);
-         EXPECT_EQ(add_point(*layer, 1, 2), OGRERR_NONE);
-         OGRFeature feature(layer->GetLayerDefn());
-         OGRPolygon polygon;
-         feature.SetGeometry(&polygon);
-         EXPECT_NE(layer->CreateFeature(&feature), OGRERR_NONE);
-       },
-       "points only"},
-      {"a point without geometry",
-       {},
-       [](GDALDataset& out) {
-         OGRLayer* layer = point_layer(out, "p", nullptr);
-         OGRFeature feature(layer->GetLayerDefn());
-         EXPECT_NE(layer->CreateFeature(&feature), OGRERR_NONE);
-       },
-       "no geometry"},
+       "a LINESTRING: a map data base holds points only"},
+      {"no geometry", {}, [](OGRFeature& f) { f.SetGeometryDirectly(nullptr); }, "no geometry"},
       {"a value of 2^127",
        {},
-       [](GDALDataset& out) {
-         OGRLayer* layer = point_layer(out, "p", nullptr);
-         EXPECT_EQ(add_point(*layer, 1, 2), OGRERR_NONE);
-         EXPECT_NE(add_point(*layer, 0x1p127, 2), OGRERR_NONE);
-       },
-       "below 2^127"},
-      {"an identifier of 2^127",
-       {},
-       [](GDALDataset& out) {
-         OGRLayer* layer = point_layer(out, "p", nullptr);
-         EXPECT_NE(add_point(*layer, 1, 2, -0x1p127), OGRERR_NONE);
-       },
-       "identifier"},
+       [](OGRFeature& f) { f.SetGeometry(std::make_unique<OGRPoint>(0x1p127, 2).get()); },
+       "the X 1.7014118346046923e+38 cannot be stored"},
       {"a planar value that rounds to 2^127",
        {},
+       [](OGRFeature& f) { f.SetGeometry(std::make_unique<OGRPoint>(1, 0x1p127 - 0x1p100).get()); },
+       "below 2^127"},
+  };
+  int run = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string name = "OUT" + std::to_string(++run) + ".NDX";
+    GdalErrors errors;
+    {
+      DatasetPtr out = create(name, c.options);
+      ASSERT_NE(out, nullptr);
+      OGRLayer* layer = out->CreateLayer("p", nullptr, wkbUnknown, nullptr);
+      ASSERT_NE(layer, nullptr);
+      OGRFieldDefn text("name", OFTString);
+      OGRFieldDefn date("when", OFTDate);
+      layer->CreateField(&text);
+      layer->CreateField(&date);
+      OGRFeature good(layer->GetLayerDefn());
+      good.SetGeometry(std::make_unique<OGRPoint>(1, 2).get());
+      good.SetField("name", "5");
+      EXPECT_EQ(layer->CreateFeature(&good), OGRERR_NONE);
+      OGRFeature bad(layer->GetLayerDefn());
+      bad.SetFrom(&good);
+      bad.SetFID(7);
+      c.set(bad);
+      EXPECT_NE(layer->CreateFeature(&bad), OGRERR_NONE);
+      good.SetFID(OGRNullFID);
+      EXPECT_EQ(layer->CreateFeature(&good), OGRERR_NONE);
+    }
+    ASSERT_EQ(errors.failures.size(), 1u);
+    EXPECT_NE(errors.failures[0].find("feature 7 is not written: "), std::string::npos)
+        << errors.failures[0];
+    EXPECT_NE(errors.failures[0].find(c.message), std::string::npos) << errors.failures[0];
+    DatasetPtr back = open_vector(path(name));
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->GetLayer(0)->GetFeatureCount(TRUE), 2);
+  }
+}
+
+TEST_F(DriverWrite, NumbersInTextAreTakenAndRoundedCodesSaid) {
+  {
+    DatasetPtr out = create("T.NDX", {"CORNERS=0 10,0 0,10 0,10 10"});
+    ASSERT_NE(out, nullptr);
+    OGRLayer* layer = out->CreateLayer("p", nullptr, wkbPoint, nullptr);
+    OGRFieldDefn id("id", OFTString);
+    OGRFieldDefn code("code", OFTString);
+    layer->CreateField(&id);
+    layer->CreateField(&code);
+    for (const auto& [x, i, c] :
+         {std::tuple{1.0, " 42 ", "0.1"}, std::tuple{20.0, "-1.5e3", "7"}}) {
+      OGRFeature feature(layer->GetLayerDefn());
+      feature.SetGeometry(std::make_unique<OGRPoint>(x, 1).get());
+      feature.SetField("id", i);
+      feature.SetField("code", c);
+      ASSERT_EQ(layer->CreateFeature(&feature), OGRERR_NONE);
+    }
+    GdalErrors errors;
+    out.reset();
+    ASSERT_EQ(errors.warnings.size(), 2u);
+    EXPECT_NE(errors.warnings[0].find("codes are stored as 4-byte reals; some were rounded (0.1 "
+                                      "became 0.10000000149011612)"),
+              std::string::npos)
+        << errors.warnings[0];
+    EXPECT_NE(errors.warnings[1].find("1 of 2 points lie outside the sheet"), std::string::npos)
+        << errors.warnings[1];
+  }
+  DatasetPtr back = open_vector(path("T.NDX"));
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(own(back->GetLayer(0)->GetFeature(1))->GetFieldAsDouble("identifier"), 42);
+  EXPECT_EQ(own(back->GetLayer(0)->GetFeature(2))->GetFieldAsDouble("identifier"), -1500);
+}
+
+TEST_F(DriverWrite, RefusedDataBasesLeaveNothing) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> options;
+    std::function<void(GDALDataset&)> act;  // none: the creation itself is refused
+    const char* message;
+  };
+  const Case cases[] = {
+      {"a line layer",
+       {},
+       [](GDALDataset& out) {
+         EXPECT_EQ(out.CreateLayer("roads", nullptr, wkbLineString, nullptr), nullptr);
+       },
+       "points only"},
+      {"a field option naming no field",
+       {"IDENTIFIER_FIELD=number"},
        [](GDALDataset& out) {
          OGRLayer* layer = point_layer(out, "p", nullptr);
-         EXPECT_NE(add_point(*layer, 1, 0x1p127 - 0x1p100), OGRERR_NONE);
+         EXPECT_NE(add_point(*layer, 1, 2), OGRERR_NONE);
+         EXPECT_NE(add_point(*layer, 3, 4), OGRERR_NONE);  // said too: the data base is gone
        },
-       "2^127"},
+       "IDENTIFIER_FIELD=number: the layer has no such field"},
+      {"a rollback after points",
+       {},
+       [](GDALDataset& out) {
+         OGRLayer* layer = point_layer(out, "p", nullptr);
+         ASSERT_EQ(out.StartTransaction(), OGRERR_NONE);
+         EXPECT_EQ(add_point(*layer, 1, 2), OGRERR_NONE);
+         EXPECT_EQ(out.RollbackTransaction(), OGRERR_NONE);
+       },
+       nullptr},
       {"an unknown variant", {"VARIANT=POLAR"}, nullptr, "VARIANT=POLAR"},
       {"corners that are not four pairs", {"CORNERS=1 2,3 4"}, nullptr, "CORNERS="},
   };
@@ -239,15 +323,18 @@ TEST_F(DriverWrite, RefusalsLeaveNoDataBase) {
       }
     }
     EXPECT_TRUE(files_of("OUT").empty()) << files_of("OUT").front();
-    ASSERT_FALSE(errors.failures.empty());
-    EXPECT_NE(errors.failures.front().find(c.message), std::string::npos)
-        << errors.failures.front();
+    if (c.message != nullptr) {
+      ASSERT_FALSE(errors.failures.empty());
+      EXPECT_NE(errors.failures.front().find(c.message), std::string::npos)
+          << errors.failures.front();
+    }
   }
 }
 
-TEST_F(DriverWrite, AnExistingDataBaseIsReplacedOnlyWhenItsLayersAreDeleted) {
+TEST_F(DriverWrite, AnExistingDataBaseIsWrittenAnewOnlyInUpdateMode) {
   make_planar();
   const std::string original = dir.read("XY.NDX");
+  ASSERT_EQ(chmod(path("XY.NDX").c_str(), 0600), 0);
   {
     GdalErrors errors;
     EXPECT_EQ(create("XY.NDX"), nullptr);
@@ -259,23 +346,38 @@ TEST_F(DriverWrite, AnExistingDataBaseIsReplacedOnlyWhenItsLayersAreDeleted) {
     GdalErrors errors;
     DatasetPtr update = open_vector(path("XY.NDX"), {}, true);
     ASSERT_NE(update, nullptr);
-    EXPECT_EQ(point_layer(*update, "more", nullptr), nullptr);
-    EXPECT_EQ(errors.failures.size(), 1u);
+    EXPECT_NE(update->DeleteLayer(1), OGRERR_NONE);  // the sheet alone
+    EXPECT_NE(update->GetLayer(0)->CreateFeature(
+                  std::make_unique<OGRFeature>(update->GetLayer(0)->GetLayerDefn()).get()),
+              OGRERR_NONE);  // -append
+    ASSERT_EQ(errors.failures.size(), 2u);
+    EXPECT_NE(errors.failures[1].find("points are not added to an existing data base"),
+              std::string::npos);
   }
   EXPECT_EQ(dir.read("XY.NDX"), original);
-  {
-    DatasetPtr update = open_vector(path("XY.NDX"), {}, true);
-    ASSERT_NE(update, nullptr);
-    ASSERT_EQ(update->DeleteLayer(0), OGRERR_NONE);
-    OGRLayer* layer = point_layer(*update, "points", nullptr, {"TITLE=NEW"});
-    ASSERT_NE(layer, nullptr);
-    ASSERT_EQ(add_point(*layer, 1, 2), OGRERR_NONE);
+  // -overwrite with another layer name: a new point layer, nothing deleted first.
+  for (const bool delete_first : {true, false}) {
+    GdalErrors errors;
+    {
+      DatasetPtr update = open_vector(path("XY.NDX"), {}, true);
+      ASSERT_NE(update, nullptr);
+      if (delete_first) {
+        ASSERT_EQ(update->DeleteLayer(0), OGRERR_NONE);
+      }
+      OGRLayer* layer = point_layer(*update, "waypoints", nullptr, {"TITLE=NEW"});
+      ASSERT_NE(layer, nullptr);
+      ASSERT_EQ(add_point(*layer, 1, 2), OGRERR_NONE);
+    }
+    EXPECT_EQ(errors.warnings.size(), delete_first ? 0u : 1u);
+    DatasetPtr back = open_vector(path("XY.NDX"));
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->GetLayer(0)->GetFeatureCount(TRUE), 1);
+    EXPECT_STREQ(back->GetLayer(0)->GetMetadataItem("TITLE"), "NEW");
   }
-  DatasetPtr back = open_vector(path("XY.NDX"));
-  ASSERT_NE(back, nullptr);
-  EXPECT_EQ(back->GetLayer(0)->GetFeatureCount(TRUE), 1);
-  EXPECT_STREQ(back->GetLayer(0)->GetMetadataItem("TITLE"), "NEW");
   EXPECT_EQ(files_of("XY"), (std::vector<std::string>{"XY.LSF", "XY.NDX"}));
+  struct stat info {};
+  ASSERT_EQ(stat(path("XY.NDX").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0600u);
 }
 
 }  // namespace

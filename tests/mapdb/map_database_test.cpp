@@ -200,6 +200,31 @@ TEST_F(MapDatabases, ValuesTooLargeForTheFileAre6AndWriteNothing) {
   EXPECT_EQ(files.calls(FsCall::WriteAt), 0);
 }
 
+TEST_F(MapDatabases, AWriteOutStoresNoIndexRecordWhoseCoordinateRecordFailed) {
+  MapDatabase database = open(MapVariant::Planar);
+  database.write_header({0, 5, 5}, "XY MAP  ", kPlane);
+  database.write_out();
+  for (int k = 1; k <= 3; ++k) {
+    const auto record = static_cast<float>(5 + k);
+    database.write_coordinate_record(record, k, -k);
+    database.write_index_record(static_cast<float>(k), record, record, 1, static_cast<float>(k), 0);
+  }
+  // The gathered coordinate records go out first; the file takes the first and refuses the
+  // rest. Only the first point's index record may follow them.
+  files.short_write(8);
+  files.fail(FsCall::WriteAt, EIO, 2);
+  std::uint64_t stored = 0;
+  bool index_failed = true;
+  EXPECT_EQ(error_of([&] {
+              database.write_out_points({1, 6, 3}, stored, index_failed);
+            }),
+            err::kDeviceIoError);
+  EXPECT_EQ(stored, 1u);
+  EXPECT_FALSE(index_failed);
+  EXPECT_EQ(coordinates().size(), 6 * 8u);
+  EXPECT_EQ(index().size(), 2 * 20u) << "an index record names a coordinate record not stored";
+}
+
 TEST_F(MapDatabases, IndexRecordNumberIsComputedAsA4ByteReal) {
   MapDatabase database = open(MapVariant::Planar);
   // 2^24 + 1 is not a 4-byte real: the record is 2^24. A write that stores nothing shows

@@ -83,9 +83,7 @@ TEST(SystemErrors, EachRefusalHasItsNumberPerOperation) {
   }
 }
 
-TEST(SystemErrors, ClassifiesFullDisksAccessRefusalsAndNames) {
-  for (int code : {ENOSPC, EDQUOT, EFBIG}) EXPECT_TRUE(is_disk_full(code)) << code;
-  for (int code : {EIO, EACCES, 0}) EXPECT_FALSE(is_disk_full(code)) << code;
+TEST(SystemErrors, ClassifiesAccessRefusalsAndNames) {
   for (int code : {EACCES, EPERM, EROFS, ETXTBSY, EAGAIN}) {
     EXPECT_TRUE(is_access_refused(code)) << code;
   }

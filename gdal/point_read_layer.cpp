@@ -1,19 +1,18 @@
-// The read layers of a data base: "points" streams the point records through the data base
-// reader, one feature per counted point, and fetches one by its ordinal with positioned reads;
-// "sheet" is the polygon of the four corners.
+// The "points" layer of a data base read: the point records streamed through the data base
+// reader, one feature per counted point; one fetched by its ordinal with positioned reads;
+// the extent from one scan of the coordinate file.
 
+#include <algorithm>
 #include <array>
-#include <cmath>
-#include <string>
+#include <vector>
 
 #include "cpl_vsi.h"
 #include "gdal/mapdb_gdal.h"
-#include "gdal/text_codec.h"
+#include "gdal/vsi_file_system.h"
 #include "mapdb/coordinates.h"
 #include "mapdb/findings.h"
 #include "mapdb/map_database_reader.h"
 #include "mapdb/point_record.h"
-#include "services/files/file_system.h"
 
 namespace mapdb::gdal {
 namespace {
@@ -30,19 +29,23 @@ class PositionedFile {
   PositionedFile(const PositionedFile&) = delete;
   PositionedFile& operator=(const PositionedFile&) = delete;
 
-  // Exactly n bytes at the offset, or false.
-  bool read_at(std::uint64_t offset, std::uint8_t* out, std::size_t n) {
+  // Up to n bytes at the offset; false, with a GDAL error, when fewer can be read than
+  // `needed`.
+  bool read_at(std::uint64_t offset, std::uint8_t* out, std::size_t n, std::size_t needed) {
     if (file_ == nullptr) file_ = VSIFOpenL(name_.c_str(), "rb");
     if (file_ == nullptr) {
       CPLError(CE_Failure, CPLE_OpenFailed, "MapDB: cannot open %s", name_.c_str());
       return false;
     }
-    if (VSIFSeekL(file_, offset, SEEK_SET) != 0 || VSIFReadL(out, 1, n, file_) != n) {
+    if (VSIFSeekL(file_, offset, SEEK_SET) != 0 || VSIFReadL(out, 1, n, file_) < needed) {
       CPLError(CE_Failure, CPLE_FileIO, "MapDB: cannot read %s at byte %llu", name_.c_str(),
                static_cast<unsigned long long>(offset));
       return false;
     }
     return true;
+  }
+  bool read_at(std::uint64_t offset, std::uint8_t* out, std::size_t n) {
+    return read_at(offset, out, n, n);
   }
 
  private:
@@ -50,7 +53,7 @@ class PositionedFile {
   VSILFILE* file_ = nullptr;
 };
 
-class PointLayer final : public OGRLayer {
+class PointLayer final : public OGRLayer, public OGRGetNextFeatureThroughRaw<PointLayer> {
  public:
   PointLayer(const DatabaseInfo& info, OGRSpatialReference* srs, char** metadata)
       : info_(info),
@@ -76,18 +79,7 @@ class PointLayer final : public OGRLayer {
     next_ordinal_ = 1;
   }
 
-  OGRFeature* GetNextFeature() override {
-    for (;;) {
-      PointEntry point;
-      if (!next_point(point)) return nullptr;
-      OGRFeature* feature = make_feature(point);
-      if ((m_poFilterGeom == nullptr || FilterGeometry(feature->GetGeometryRef())) &&
-          (m_poAttrQuery == nullptr || m_poAttrQuery->Evaluate(feature))) {
-        return feature;
-      }
-      delete feature;
-    }
-  }
+  DEFINE_GET_NEXT_FEATURE_THROUGH_RAW(PointLayer)
 
   // Index record k + 1 and coordinate record 5 + k, read where they lie.
   OGRFeature* GetFeature(GIntBig fid) override {
@@ -115,14 +107,84 @@ class PointLayer final : public OGRLayer {
     return OGRLayer::GetFeatureCount(force);
   }
 
+  // One pass over the coordinate records, without building a feature.
+  OGRErr GetExtent(OGREnvelope* extent, int) override {
+    *extent = OGREnvelope();
+    if (info_.available == 0) return OGRERR_FAILURE;
+    const std::size_t length = coordinate_record_length(info_.variant);
+    const std::size_t per_block = (1u << 20) / length;
+    std::vector<std::uint8_t> block(per_block * length);
+    double min_x = 0, max_x = 0, min_y = 0, max_y = 0;
+    std::uint64_t k = 1;
+    while (k <= info_.available) {
+      const std::size_t n =
+          static_cast<std::size_t>(std::min<std::uint64_t>(per_block, info_.available - k + 1));
+      if (!coordinate_file_.read_at(coordinate_record_offset(info_.variant, k), block.data(),
+                                    n * length)) {
+        return OGRERR_FAILURE;
+      }
+      for (std::size_t i = 0; i < n; ++i) {
+        PointEntry point;
+        decode_coordinate_record(info_.variant, block.data() + i * length, point);
+        const double x = drawing_x(info_.variant, point.latitude_or_x, point.longitude_or_y);
+        const double y = drawing_y(info_.variant, point.latitude_or_x, point.longitude_or_y);
+        if (k + i == 1) {
+          min_x = max_x = x;
+          min_y = max_y = y;
+        } else {
+          min_x = std::min(min_x, x);
+          max_x = std::max(max_x, x);
+          min_y = std::min(min_y, y);
+          max_y = std::max(max_y, y);
+        }
+      }
+      k += n;
+    }
+    extent->MinX = min_x;
+    extent->MaxX = max_x;
+    extent->MinY = min_y;
+    extent->MaxY = max_y;
+    return OGRERR_NONE;
+  }
+  OGRErr GetExtent(int field, OGREnvelope* extent, int force) override {
+    if (field != 0) return OGRERR_FAILURE;
+    return GetExtent(extent, force);
+  }
+
+  // ogr2ogr -append gives the points of the source to this layer.
+  OGRErr ICreateFeature(OGRFeature*) override {
+    CPLError(CE_Failure, CPLE_NotSupported,
+             "MapDB: %s: points are not added to an existing data base through GDAL; write it "
+             "anew with ogr2ogr -overwrite, or add a point file with a builder's ANOTHER FILE",
+             info_.paths.index.c_str());
+    return OGRERR_FAILURE;
+  }
+
   int TestCapability(const char* capability) override {
     if (EQUAL(capability, OLCFastFeatureCount)) {
       return m_poFilterGeom == nullptr && m_poAttrQuery == nullptr;
     }
-    return EQUAL(capability, OLCRandomRead);
+    return EQUAL(capability, OLCRandomRead) || EQUAL(capability, OLCFastGetExtent) ||
+           EQUAL(capability, OLCStringsAsUTF8);
   }
 
  private:
+  // The next point, skipped by its coordinates alone when it lies outside the spatial
+  // filter's envelope.
+  OGRFeature* GetNextRawFeature() {
+    PointEntry point;
+    while (next_point(point)) {
+      if (m_poFilterGeom != nullptr) {
+        const double x = drawing_x(info_.variant, point.latitude_or_x, point.longitude_or_y);
+        const double y = drawing_y(info_.variant, point.latitude_or_x, point.longitude_or_y);
+        const OGREnvelope& box = m_sFilterEnvelope;
+        if (x < box.MinX || x > box.MaxX || y < box.MinY || y > box.MaxY) continue;
+      }
+      return make_feature(point);
+    }
+    return nullptr;
+  }
+
   // The next point both files hold; findings are passed on as warnings, the first of a pass
   // in full and the number of the rest at its end.
   bool next_point(PointEntry& point) {
@@ -130,27 +192,7 @@ class PointLayer final : public OGRLayer {
       report_further_problems();
       return false;
     }
-    if (!reader_) {
-      problems_ = 0;
-      try {
-        reader_ = std::make_unique<MapDatabaseReader>(
-            posix_file_system(), info_.paths.index, info_.paths.coordinates, info_.variant,
-            [this](const Finding& finding) {
-              // Those of the header records were reported when the data base was opened.
-              const std::uint64_t header = finding.file == DatabaseFile::Index ? 1 : 5;
-              if (finding.kind != FindingKind::Problem || finding.record <= header) return;
-              if (problems_++ == 0) {
-                CPLError(
-                    CE_Warning, CPLE_AppDefined, "MapDB: %s",
-                    finding_place(finding, info_.paths.index, info_.paths.coordinates).c_str());
-              }
-            });
-      } catch (const std::exception& e) {
-        CPLError(CE_Failure, CPLE_FileIO, "MapDB: %s", e.what());
-        next_ordinal_ = info_.available + 1;
-        return false;
-      }
-    }
+    if (!reader_ && !start_reading()) return false;
     try {
       if (!reader_->next_point(point) || !point.has_coordinates) {
         next_ordinal_ = info_.available + 1;
@@ -162,6 +204,28 @@ class PointLayer final : public OGRLayer {
       return false;
     }
     ++next_ordinal_;
+    return true;
+  }
+
+  bool start_reading() {
+    problems_ = 0;
+    try {
+      reader_ = std::make_unique<MapDatabaseReader>(
+          vsi_file_system(), info_.paths.index, info_.paths.coordinates, info_.variant,
+          [this](const Finding& finding) {
+            // Those of the header records were reported when the data base was opened.
+            const std::uint64_t header = finding.file == DatabaseFile::Index ? 1 : 5;
+            if (finding.kind != FindingKind::Problem || finding.record <= header) return;
+            if (problems_++ == 0) {
+              CPLError(CE_Warning, CPLE_AppDefined, "MapDB: %s",
+                       finding_place(finding, info_.paths.index, info_.paths.coordinates).c_str());
+            }
+          });
+    } catch (const std::exception& e) {
+      CPLError(CE_Failure, CPLE_FileIO, "MapDB: %s", e.what());
+      next_ordinal_ = info_.available + 1;
+      return false;
+    }
     return true;
   }
 
@@ -198,90 +262,11 @@ class PointLayer final : public OGRLayer {
   PositionedFile coordinate_file_;
 };
 
-class SheetLayer final : public OGRLayer {
- public:
-  SheetLayer(const DatabaseInfo& info, OGRSpatialReference* srs)
-      : info_(info), definition_(new OGRFeatureDefn("sheet")) {
-    SetDescription(definition_->GetName());
-    definition_->Reference();
-    definition_->SetGeomType(wkbPolygon);
-    definition_->GetGeomFieldDefn(0)->SetSpatialRef(srs);
-    OGRFieldDefn title("title", OFTString);
-    definition_->AddFieldDefn(&title);
-  }
-  ~SheetLayer() override { definition_->Release(); }
-
-  OGRFeatureDefn* GetLayerDefn() override { return definition_; }
-  void ResetReading() override { done_ = false; }
-
-  OGRFeature* GetNextFeature() override {
-    while (!done_) {
-      done_ = true;
-      OGRFeature* feature = GetFeature(1);
-      if ((m_poFilterGeom == nullptr || FilterGeometry(feature->GetGeometryRef())) &&
-          (m_poAttrQuery == nullptr || m_poAttrQuery->Evaluate(feature))) {
-        return feature;
-      }
-      delete feature;
-    }
-    return nullptr;
-  }
-
-  OGRFeature* GetFeature(GIntBig fid) override {
-    if (fid != 1) return nullptr;
-    auto* feature = new OGRFeature(definition_);
-    feature->SetFID(1);
-    feature->SetField(0, title_to_utf8(info_.title).c_str());
-    auto* ring = new OGRLinearRing();
-    for (const auto& [a, b] : info_.corners) {
-      ring->addPoint(drawing_x(info_.variant, a, b), drawing_y(info_.variant, a, b));
-    }
-    ring->closeRings();
-    auto* polygon = new OGRPolygon();
-    polygon->addRingDirectly(ring);
-    polygon->assignSpatialReference(definition_->GetGeomFieldDefn(0)->GetSpatialRef());
-    feature->SetGeometryDirectly(polygon);
-    return feature;
-  }
-
-  GIntBig GetFeatureCount(int force) override {
-    if (m_poFilterGeom == nullptr && m_poAttrQuery == nullptr) return 1;
-    return OGRLayer::GetFeatureCount(force);
-  }
-
-  OGRErr GetExtent(OGREnvelope* extent, int) override {
-    *extent = OGREnvelope();
-    for (const auto& [a, b] : info_.corners) {
-      extent->Merge(drawing_x(info_.variant, a, b), drawing_y(info_.variant, a, b));
-    }
-    return OGRERR_NONE;
-  }
-  OGRErr GetExtent(int field, OGREnvelope* extent, int force) override {
-    if (field != 0) return OGRERR_FAILURE;
-    return GetExtent(extent, force);
-  }
-
-  int TestCapability(const char* capability) override {
-    return EQUAL(capability, OLCFastGetExtent) || EQUAL(capability, OLCRandomRead) ||
-           (EQUAL(capability, OLCFastFeatureCount) && m_poFilterGeom == nullptr &&
-            m_poAttrQuery == nullptr);
-  }
-
- private:
-  DatabaseInfo info_;
-  OGRFeatureDefn* definition_;
-  bool done_ = false;
-};
-
 }  // namespace
 
 std::unique_ptr<OGRLayer> make_point_layer(const DatabaseInfo& info, OGRSpatialReference* srs,
                                            char** metadata) {
   return std::make_unique<PointLayer>(info, srs, metadata);
-}
-
-std::unique_ptr<OGRLayer> make_sheet_layer(const DatabaseInfo& info, OGRSpatialReference* srs) {
-  return std::make_unique<SheetLayer>(info, srs);
 }
 
 }  // namespace mapdb::gdal

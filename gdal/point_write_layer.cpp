@@ -1,0 +1,256 @@
+// The point layer of a data base being written.
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+
+#include "cpl_string.h"
+#include "gdal/reference_file.h"
+#include "gdal/text_codec.h"
+#include "gdal/vsi_file_system.h"
+#include "gdal/write_layers.h"
+#include "mapdb/coordinates.h"
+#include "mapdb/database_name.h"
+#include "mapdb/file_real.h"
+#include "mapdb/real_text.h"
+#include "services/errors/runtime_error.h"
+
+namespace mapdb::gdal {
+namespace {
+
+// The largest point count: the last coordinate record, after the five header records, must
+// stay exact as a 4-byte real. The fill refuses a point past it too, told here in words.
+constexpr auto kMostPoints = static_cast<std::uint64_t>(kLastExactRecordNumber) - 5;
+static_assert(kMostPoints == 16777211);
+
+// Whether the first axis of the data is the longitude (the usual GIS order), for a
+// geographic reference.
+bool first_axis_is_longitude(const OGRSpatialReference& srs) {
+  const std::vector<int>& mapping = srs.GetDataAxisToSRSAxisMapping();
+  if (mapping.empty()) return true;
+  OGRAxisOrientation orientation = OAO_Other;
+  srs.GetAxis(nullptr, std::abs(mapping[0]) - 1, &orientation);
+  return orientation != OAO_North && orientation != OAO_South;
+}
+
+std::string feature_name(OGRFeature* feature, std::uint64_t offered) {
+  if (feature->GetFID() != OGRNullFID) return "feature " + std::to_string(feature->GetFID());
+  return "feature number " + std::to_string(offered) + " (no ID)";
+}
+
+// GeoPackage gives a layer without a reference one of these two, which mean none.
+bool is_no_reference(const OGRSpatialReference* srs) {
+  const char* name = srs != nullptr ? srs->GetName() : nullptr;
+  return srs == nullptr || (name != nullptr && (EQUAL(name, "Undefined geographic SRS") ||
+                                                EQUAL(name, "Undefined Cartesian SRS")));
+}
+
+// The value as a 4-byte real, the change noted. (GCC 12 at -O2 folds the same steps written
+// out inline in point_of to no change at all.)
+double as_4_byte_real(double x, double& largest_change) {
+  const double stored = static_cast<float>(x);
+  largest_change = std::max(largest_change, std::fabs(stored - x));
+  return stored;
+}
+
+OGREnvelope drawing_box(MapVariant variant, const CornerTable& corners) {
+  OGREnvelope box;
+  for (const auto& [a, b] : corners) box.Merge(drawing_x(variant, a, b), drawing_y(variant, a, b));
+  return box;
+}
+
+}  // namespace
+
+PointWriteLayer::PointWriteLayer(const std::string& name, const OGRSpatialReference* srs,
+                                 OGRwkbGeometryType type, WriteSettings settings,
+                                 DatabasePaths paths)
+    : WriteOnlyLayer(name, type), settings_(std::move(settings)), paths_(std::move(paths)) {
+  if (is_no_reference(srs)) srs = nullptr;
+  const bool geographic = srs != nullptr && srs->IsGeographic();
+  variant_ = settings_.variant.value_or(geographic ? MapVariant::Geographic : MapVariant::Planar);
+  if (srs != nullptr) {
+    srs_ = srs->Clone();
+    definition_->GetGeomFieldDefn(0)->SetSpatialRef(srs_);
+    if (geographic) x_is_longitude_ = first_axis_is_longitude(*srs);
+  }
+}
+
+PointWriteLayer::~PointWriteLayer() {
+  if (!finished_) abandon();
+  if (srs_ != nullptr) srs_->Release();
+}
+
+OGRErr PointWriteLayer::ICreateFeature(OGRFeature* feature) {
+  if (failed_ || finished_) {
+    CPLError(CE_Failure, CPLE_AppDefined,
+             "MapDB: %s: the data base was abandoned after an earlier error; no further point "
+             "is written",
+             paths_.index.c_str());
+    return OGRERR_FAILURE;
+  }
+  ++offered_;
+  if (const std::string missing = missing_field(feature); !missing.empty()) return refuse(missing);
+  std::string reason;
+  const std::optional<StoredPoint> point = point_of(feature, reason);
+  if (!point) return refuse_feature(feature_name(feature, offered_), reason);
+  const OGRErr result = store(*point);
+  if (result == OGRERR_NONE) feature->SetFID(static_cast<GIntBig>(written_));
+  return result;
+}
+
+std::optional<PointWriteLayer::StoredPoint> PointWriteLayer::point_of(OGRFeature* feature,
+                                                                      std::string& reason) {
+  StoredPoint point;
+  if (!geometry_of(feature, point, reason) || !identifier_of(feature, point, reason) ||
+      !code_of(feature, point, reason)) {
+    return std::nullopt;
+  }
+  const std::pair<const char*, double> values[] = {
+      {variant_ == MapVariant::Geographic ? "latitude" : "X", point.a},
+      {variant_ == MapVariant::Geographic ? "longitude" : "Y", point.b},
+      {"identifier", point.identifier},
+      {"code", point.code}};
+  for (const auto& [name, value] : values) {
+    // Checked also as the 4-byte real it becomes: that may round up to 2^127.
+    if (!is_encodable(value) || !is_encodable(static_cast<float>(value))) {
+      reason = std::string("the ") + name + " " + real_text(value) +
+               " cannot be stored (a value must be below 2^127 in magnitude)";
+      return std::nullopt;
+    }
+  }
+  if (variant_ == MapVariant::Planar) {
+    point.a = as_4_byte_real(point.a, point.planar_change);
+    point.b = as_4_byte_real(point.b, point.planar_change);
+  }
+  return point;
+}
+
+bool PointWriteLayer::geometry_of(OGRFeature* feature, StoredPoint& point, std::string& reason) {
+  const OGRGeometry* geometry = feature->GetGeometryRef();
+  if (geometry == nullptr || wkbFlatten(geometry->getGeometryType()) != wkbPoint ||
+      geometry->IsEmpty()) {
+    reason = (geometry == nullptr ? std::string("no geometry")
+                                  : std::string("a ") + geometry->getGeometryName() +
+                                        (geometry->IsEmpty() ? " that is empty" : "")) +
+             ": a map data base holds points only";
+    return false;
+  }
+  const auto* given = geometry->toPoint();
+  if (given->Is3D() || given->IsMeasured()) z_dropped_ = true;
+  point.a = given->getX();
+  point.b = given->getY();
+  if (variant_ == MapVariant::Geographic && x_is_longitude_) std::swap(point.a, point.b);
+  return true;
+}
+
+OGRErr PointWriteLayer::store(const StoredPoint& point) {
+  if (written_ >= kMostPoints) {
+    return refuse("more than 16,777,211 points: a map data base holds no more");
+  }
+  if (!fill_ && !open_files()) return OGRERR_FAILURE;
+  const auto identifier = static_cast<float>(point.identifier);
+  const auto code = static_cast<float>(point.code);
+  try {
+    fill_->append_point(point.a, point.b, code, identifier);
+  } catch (const RuntimeError& e) {
+    return refuse(e.what());
+  }
+  ++written_;
+  largest_planar_change_ = std::max(largest_planar_change_, point.planar_change);
+  if (identifier != point.identifier && !identifier_rounded_) {
+    identifier_rounded_ = std::pair{point.identifier, identifier};
+  }
+  if (code != point.code && !code_rounded_) code_rounded_ = std::pair{point.code, code};
+  extent_.Merge(drawing_x(variant_, point.a, point.b), drawing_y(variant_, point.a, point.b));
+  note_outside_sheet(point);
+  return OGRERR_NONE;
+}
+
+const std::optional<CornerTable>& PointWriteLayer::early_corners() {
+  if (!early_corners_) {
+    std::optional<CornerTable> corners;
+    if (settings_.corners) {
+      corners = parse_corners(variant_, *settings_.corners);
+    } else {
+      corners = metadata_corners();
+    }
+    if (corners) sheet_box_ = drawing_box(variant_, *corners);
+    early_corners_ = corners;
+  }
+  return *early_corners_;
+}
+
+void PointWriteLayer::note_outside_sheet(const StoredPoint& point) {
+  if (!early_corners()) return;
+  const double x = drawing_x(variant_, point.a, point.b);
+  const double y = drawing_y(variant_, point.a, point.b);
+  if (x < sheet_box_.MinX || x > sheet_box_.MaxX || y < sheet_box_.MinY || y > sheet_box_.MaxY) {
+    ++outside_sheet_;
+  }
+}
+
+OGRErr PointWriteLayer::refuse(const std::string& message) {
+  CPLError(CE_Failure, CPLE_AppDefined, "MapDB: %s: %s", paths_.index.c_str(), message.c_str());
+  failed_ = true;
+  abandon();
+  return OGRERR_FAILURE;
+}
+
+OGRErr PointWriteLayer::refuse_feature(const std::string& which, const std::string& reason) {
+  CPLError(CE_Failure, CPLE_AppDefined, "MapDB: %s: %s is not written: %s", paths_.index.c_str(),
+           which.c_str(), reason.c_str());
+  return OGRERR_FAILURE;
+}
+
+void PointWriteLayer::abandon() noexcept {
+  channels_.close_quietly({kIndexChannel, kCoordinateChannel});
+  fill_.reset();
+  remove_partial_files();
+}
+
+void PointWriteLayer::remove_partial_files() noexcept {
+  if (!partial_.index.empty()) remove_file(partial_.index);
+  if (!partial_.coordinates.empty()) remove_file(partial_.coordinates);
+  partial_ = {};
+}
+
+bool PointWriteLayer::open_files() {
+  // Fresh files beside the data base, so that a rename puts them in place; names taken by
+  // someone else are passed over.
+  FileSystem& files = vsi_file_system();
+  for (int attempt = 0; attempt < 1000 && partial_.index.empty(); ++attempt) {
+    const std::string suffix = ".part" + std::to_string(attempt);
+    const DatabasePaths names{paths_.index + suffix, paths_.coordinates + suffix};
+    bool index_made = false;
+    try {
+      files.close(files.open(names.index, OpenMode::CreateNew));
+      index_made = true;
+      files.close(files.open(names.coordinates, OpenMode::CreateNew));
+    } catch (const OsError& error) {
+      // A file made here and not closed cleanly is removed all the same.
+      if (index_made || error.code != EEXIST) remove_file(names.index);
+      if (index_made && error.code != EEXIST) remove_file(names.coordinates);
+      if (error.code == EEXIST) continue;
+      refuse("cannot create " + (index_made ? names.coordinates : names.index) + ": " +
+             std::strerror(error.code));
+      return false;
+    }
+    partial_ = names;
+  }
+  if (partial_.index.empty()) {
+    refuse("no free name for the files being written");
+    return false;
+  }
+  try {
+    fill_ = std::make_unique<FillSession>(channels_, files, variant_);
+    fill_->open(DatabaseName{paths_.index, partial_.index, partial_.coordinates});
+    fill_->start(std::string(title_length(variant_), ' '), CornerTable{});
+  } catch (const RuntimeError& e) {
+    refuse(e.what());
+    return false;
+  }
+  return true;
+}
+
+}  // namespace mapdb::gdal

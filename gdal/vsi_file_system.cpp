@@ -1,0 +1,204 @@
+#include "gdal/vsi_file_system.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <map>
+#include <mutex>
+
+#include "cpl_port.h"
+#include "cpl_vsi.h"
+
+namespace mapdb::gdal {
+namespace {
+
+// GDAL's virtual files have names that start with /vsi; all others are the system's.
+bool is_virtual(const std::string& name) {
+  return name.rfind("/vsi", 0) == 0;
+}
+
+// The errno GDAL left for a failed call, or a general I/O error when it left none.
+int last_errno(int fallback = EIO) {
+  return errno != 0 ? errno : fallback;
+}
+
+class VsiFileSystem final : public FileSystem {
+ public:
+  int open(const std::string& name, OpenMode mode) override {
+    if (name.find('\0') != std::string::npos) throw OsError{EINVAL};
+    errno = 0;
+    if (mode == OpenMode::CreateNew) return create_new(name);
+    // GDAL opens no file for writing only: read and write it is, as the builders' records
+    // are written at their places.
+    const char* access = mode == OpenMode::ReadOnly ? "rb" : "r+b";
+    VSILFILE* file = VSIFOpenExL(name.c_str(), access, FALSE);
+    if (file == nullptr) {
+      VSIStatBufL stat;
+      throw OsError{VSIStatL(name.c_str(), &stat) != 0 ? ENOENT : last_errno(EACCES)};
+    }
+    return remember(file, name);
+  }
+
+  std::size_t read(int fd, void* buffer, std::size_t n) override {
+    VSILFILE* file = handle(fd);
+    const std::size_t got = VSIFReadL(buffer, 1, n, file);
+    if (got < n && !VSIFEofL(file)) throw OsError{EIO};
+    return got;
+  }
+
+  std::size_t write_at(int fd, const void* buffer, std::size_t n, std::uint64_t offset) override {
+    VSILFILE* file = handle(fd);
+    errno = 0;
+    if (VSIFSeekL(file, offset, SEEK_SET) != 0) throw OsError{last_errno()};
+    const std::size_t stored = VSIFWriteL(buffer, 1, n, file);
+    if (stored == 0 && n > 0) throw OsError{last_errno(ENOSPC)};
+    return stored;
+  }
+
+  void sync(int fd) override {
+    VSILFILE* file = handle(fd);
+    errno = 0;
+    if (VSIFFlushL(file) != 0) throw OsError{last_errno()};
+    // GDAL flushes to the system only; the data of a plain file goes to the disk here, as the
+    // builders' does.
+    if (!is_virtual(name_of(fd))) {
+      const auto native = reinterpret_cast<std::intptr_t>(VSIFGetNativeFileDescriptorL(file));
+      if (native > 0 && ::fdatasync(static_cast<int>(native)) != 0 && errno != EINVAL &&
+          errno != EROFS) {
+        throw OsError{errno};
+      }
+    }
+  }
+
+  void close(int fd) override {
+    VSILFILE* file = nullptr;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      const auto found = files_.find(fd);
+      if (found == files_.end()) throw OsError{EBADF};
+      file = found->second.file;
+      files_.erase(found);
+    }
+    errno = 0;
+    if (VSIFCloseL(file) != 0) throw OsError{last_errno()};
+  }
+
+  bool is_directory(int fd) override {
+    VSIStatBufL stat;
+    return VSIStatL(name_of(fd).c_str(), &stat) == 0 && VSI_ISDIR(stat.st_mode);
+  }
+
+  bool directory_exists(const std::string& name) override {
+    if (name.find('\0') != std::string::npos) return false;
+    VSIStatBufL stat;
+    return VSIStatL(name.empty() ? "." : name.c_str(), &stat) == 0 && VSI_ISDIR(stat.st_mode);
+  }
+
+ private:
+  struct OpenFile {
+    VSILFILE* file;
+    std::string name;
+  };
+
+  // A new empty file, never one that exists. A file of the system is made by the system's
+  // exclusive creation, which also never follows a symbolic link; GDAL has none for its own.
+  int create_new(const std::string& name) {
+    if (!is_virtual(name)) {
+      FileSystem& system = posix_file_system();
+      system.close(system.open(name, OpenMode::CreateNew));
+    } else {
+      VSIStatBufL stat;
+      if (VSIStatL(name.c_str(), &stat) == 0) throw OsError{EEXIST};
+    }
+    VSILFILE* file = VSIFOpenExL(name.c_str(), is_virtual(name) ? "w+b" : "r+b", FALSE);
+    if (file == nullptr) throw OsError{last_errno(EACCES)};
+    return remember(file, name);
+  }
+
+  int remember(VSILFILE* file, const std::string& name) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    const int fd = next_++;
+    files_.emplace(fd, OpenFile{file, name});
+    return fd;
+  }
+
+  VSILFILE* handle(int fd) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    const auto found = files_.find(fd);
+    if (found == files_.end()) throw OsError{EBADF};
+    return found->second.file;
+  }
+
+  std::string name_of(int fd) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    const auto found = files_.find(fd);
+    if (found == files_.end()) throw OsError{EBADF};
+    return found->second.name;
+  }
+
+  std::mutex mutex_;
+  std::map<int, OpenFile> files_;
+  int next_ = 3;
+};
+
+}  // namespace
+
+FileSystem& vsi_file_system() {
+  static VsiFileSystem file_system;
+  return file_system;
+}
+
+bool file_exists(const std::string& name) {
+  VSIStatBufL stat;
+  return VSIStatExL(name.c_str(), &stat, VSI_STAT_EXISTS_FLAG | VSI_STAT_NATURE_FLAG) == 0 &&
+         VSI_ISREG(stat.st_mode);
+}
+
+std::uint64_t file_length(const std::string& name) {
+  VSIStatBufL stat;
+  if (VSIStatL(name.c_str(), &stat) != 0) return 0;
+  return static_cast<std::uint64_t>(stat.st_size);
+}
+
+std::optional<std::string> read_small_file(const std::string& name, std::size_t limit) {
+  VSILFILE* file = VSIFOpenL(name.c_str(), "rb");
+  if (file == nullptr) return std::nullopt;
+  std::string text(limit + 1, '\0');
+  const std::size_t got = VSIFReadL(text.data(), 1, text.size(), file);
+  VSIFCloseL(file);
+  if (got > limit) return std::nullopt;
+  text.resize(got);
+  return text;
+}
+
+bool write_small_file(const std::string& name, const std::string& text) {
+  VSILFILE* file = VSIFOpenL(name.c_str(), "wb");
+  if (file == nullptr) return false;
+  const bool written = VSIFWriteL(text.data(), 1, text.size(), file) == text.size();
+  if (VSIFCloseL(file) != 0 || !written) {
+    VSIUnlink(name.c_str());
+    return false;
+  }
+  return true;
+}
+
+int rename_file(const std::string& from, const std::string& to) {
+  errno = 0;
+  if (VSIRename(from.c_str(), to.c_str()) == 0) return 0;
+  return last_errno();
+}
+
+void remove_file(const std::string& name) noexcept {
+  VSIUnlink(name.c_str());
+}
+
+void keep_modes(const std::string& from, const std::string& to) noexcept {
+  if (is_virtual(from) || is_virtual(to)) return;
+  struct stat info {};
+  if (::stat(from.c_str(), &info) == 0 && S_ISREG(info.st_mode)) {
+    ::chmod(to.c_str(), info.st_mode & 07777);
+  }
+}
+
+}  // namespace mapdb::gdal
