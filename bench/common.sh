@@ -29,10 +29,20 @@ machine() {  # the CPU, its cores and the kernel, for the head of a report
 
 program() { [ "$1" = geo ] && echo geomapdb || echo xymapdb; }  # variant -> its builder
 
+BENCH_TITLE="BENCH MAP"
+
 dialogue() {  # variant name point-file -> the replies of one line-mode run of its builder
   if [ "$1" = geo ]; then
-    printf '%s\nBENCH MAP\n1\n34,52,30,N,118,7,30,W\n%s\n1\nN\n' "$2" "$3"
+    printf '%s\n%s\n1\n34,52,30,N,118,7,30,W\n%s\n1\nN\n' "$2" "$BENCH_TITLE" "$3"
   else
-    printf '%s\nBENCH MAP\n1\n100,50\n%s\n1\nN\n' "$2" "$3"
+    printf '%s\n%s\n1\n100,50\n%s\n1\nN\n' "$2" "$BENCH_TITLE" "$3"
+  fi
+}
+
+corners() {  # variant -> the four corners the dialogue above gives, as bench_limit takes them
+  if [ "$1" = geo ]; then
+    echo "34.875,-118.125 34.75,-118.125 34.75,-118 34.875,-118"  # 7 1/2 minute sheet
+  else
+    echo "0,50 0,0 100,0 100,50"  # upper right corner 100,50
   fi
 }

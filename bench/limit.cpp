@@ -1,178 +1,300 @@
-// bench_limit geo|xy POINTFILE DIR: what the work of a conversion needs and no more, for the
-// builders to be measured against. Reads the point file in 64 KiB blocks, parses every number
-// of every line with strtod, encodes the records and writes both files of a new data base
-// into DIR in 256 KiB blocks, then flushes each to stable storage. No dialogue, no checks of
-// the lines. Prints the seconds from the open of the point file to the last close.
+// bench_limit geo|xy POINTFILE DIR TITLE "X,Y X,Y X,Y X,Y": the least a conversion can cost,
+// for the builders to be measured against. It reads the point file in blocks of 1 MiB, takes
+// the numbers of every point digit by digit, forms them as the builders do (the decimal value
+// scaled with a 64-bit significand, then rounded; degrees, minutes and seconds summed with a
+// 64-bit significand), encodes the records as file reals and writes a new data base
+// DIR/LIMIT.NDX and DIR/LIMIT.LSF in blocks of 1 MiB, the index header last, then brings both
+// files to stable storage. TITLE and the four corners (the header's rows, in their order) are
+// those the dialogue gives the builder.
+//
+// Made for well-formed point files such as bench_generate's: geographic lines in their columns
+// without commas, quotes or leading blanks; planar numbers of digits with at most one point,
+// separated by commas, blanks, TABs or line ends. On those its files are byte for byte the
+// builders' (bench/run checks it). No dialogue, no checks of the lines.
 
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
-#include <chrono>
+#include <cfloat>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
-#include <vector>
+#include <string_view>
 
 #include "mapdb/file_real.h"
 
+// The 64-bit significand of the builders' intermediates.
+static_assert(LDBL_MANT_DIG == 64, "bench_limit forms values with the x87 extended format");
+
 namespace {
 
-constexpr std::size_t kReadBlock = 64 * 1024;
-constexpr std::size_t kWriteBlock = 256 * 1024;
+using Wide = long double;
+
+constexpr std::size_t kBlock = std::size_t{1} << 20;
+constexpr std::size_t kIndexLength = 20;
 
 [[noreturn]] void fail(const char* what, const std::string& name) {
   std::fprintf(stderr, "bench_limit: %s %s: %s\n", what, name.c_str(), std::strerror(errno));
   std::exit(1);
 }
 
-// One output file written front to back in blocks.
-class BlockWriter {
+// An output file written front to back through one block.
+class BlockOutput {
  public:
-  explicit BlockWriter(std::string name) : name_(std::move(name)) {
+  explicit BlockOutput(std::string name)
+      : name_(std::move(name)), block_(std::make_unique<std::uint8_t[]>(kBlock)) {
     fd_ = ::open(name_.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd_ < 0) fail("cannot create", name_);
-    block_.reserve(kWriteBlock);
   }
-  void put(const void* bytes, std::size_t n) {
-    if (block_.size() + n > kWriteBlock) write_out();
-    const auto* p = static_cast<const std::uint8_t*>(bytes);
-    block_.insert(block_.end(), p, p + n);
+  // The place for the next n bytes, to be filled at once.
+  std::uint8_t* next(std::size_t n) {
+    if (used_ + n > kBlock) write_block();
+    std::uint8_t* place = block_.get() + used_;
+    used_ += n;
+    return place;
   }
-  // The header again at the start, as a data base's last header is.
+  void put(const void* bytes, std::size_t n) { std::memcpy(next(n), bytes, n); }
+  // After everything else: bytes written over the start of the file.
   void put_at_start(const void* bytes, std::size_t n) {
-    write_out();
+    write_block();
     if (::pwrite(fd_, bytes, n, 0) != static_cast<ssize_t>(n)) fail("cannot write", name_);
   }
   void finish() {
-    write_out();
+    write_block();
     if (::fdatasync(fd_) != 0) fail("cannot flush", name_);
     if (::close(fd_) != 0) fail("cannot close", name_);
   }
 
  private:
-  void write_out() {
-    if (block_.empty()) return;
-    if (::pwrite(fd_, block_.data(), block_.size(), static_cast<off_t>(offset_)) !=
-        static_cast<ssize_t>(block_.size())) {
-      fail("cannot write", name_);
+  void write_block() {
+    for (std::size_t done = 0; done < used_;) {
+      const ssize_t wrote = ::write(fd_, block_.get() + done, used_ - done);
+      if (wrote <= 0) fail("cannot write", name_);
+      done += static_cast<std::size_t>(wrote);
     }
-    offset_ += block_.size();
-    block_.clear();
+    used_ = 0;
   }
+
   std::string name_;
   int fd_ = -1;
-  std::vector<std::uint8_t> block_;
-  std::uint64_t offset_ = 0;
+  std::unique_ptr<std::uint8_t[]> block_;
+  std::size_t used_ = 0;
 };
 
 template <std::size_t N>
-void append(std::uint8_t* out, std::size_t& at, const std::array<std::uint8_t, N>& bytes) {
-  std::memcpy(out + at, bytes.data(), N);
-  at += N;
+std::uint8_t* place(std::uint8_t* at, const std::array<std::uint8_t, N>& bytes) {
+  std::memcpy(at, bytes.data(), N);
+  return at + N;
 }
 
-// The numbers of one line: up to 9, read with strtod; letters between them are skipped.
-int parse_line(const char* line, double* numbers) {
-  int count = 0;
-  const char* p = line;
-  while (*p != '\0' && count < 9) {
-    char* end = nullptr;
-    const double value = std::strtod(p, &end);
-    if (end == p) {
-      ++p;  // a separator or a hemisphere letter
-      continue;
-    }
-    numbers[count++] = value;
-    p = end;
+// Powers of ten as exact 64-bit significands (10^19 < 2^64).
+constexpr std::array<Wide, 20> kPowers = [] {
+  std::array<Wide, 20> powers{};
+  Wide p = 1;
+  for (Wide& power : powers) {
+    power = p;
+    p *= 10;
   }
-  return count;
+  return powers;
+}();
+
+// The number at p: digits with at most one point, up to `end` or the first other character.
+// Its decimal value is formed with a 64-bit significand and rounded once to a double.
+double scan_number(const char*& p, const char* end) {
+  std::uint64_t digits = 0;
+  int decimals = 0;
+  bool after_point = false;
+  for (; p < end; ++p) {
+    const unsigned digit = static_cast<unsigned char>(*p) - unsigned{'0'};
+    if (digit <= 9) {
+      digits = digits * 10 + digit;
+      decimals += after_point;
+    } else if (*p == '.' && !after_point) {
+      after_point = true;
+    } else {
+      break;
+    }
+  }
+  if (decimals == 0) return static_cast<double>(digits);
+  return static_cast<double>(static_cast<Wide>(digits) / kPowers[decimals]);
+}
+
+// The number in the columns [column, column + width) of a line (counted from 0); 0 when the
+// line ends before them.
+double column_number(std::string_view line, std::size_t column, std::size_t width) {
+  if (column >= line.size()) return 0;
+  const char* p = line.data() + column;
+  const char* end = line.data() + std::min(line.size(), column + width);
+  return scan_number(p, end);
+}
+
+double degrees(double sign, double d, double m, double s) {
+  const Wide sum = (static_cast<Wide>(d) + static_cast<Wide>(m) / 60) + static_cast<Wide>(s) / 3600;
+  return static_cast<double>(sign * sum);
+}
+
+// The data base being written: its two outputs and the counts.
+struct Output {
+  BlockOutput index;
+  BlockOutput coordinates;
+  std::uint32_t points = 0;
+  float last_identifier = 0;
+
+  void index_record(float identifier) {
+    const float record = static_cast<float>(points + 6);
+    const mapdb::FileReal4 where = mapdb::encode_real4(record);
+    std::uint8_t* at = index.next(kIndexLength);
+    at = place(at, where);
+    at = place(at, where);
+    at = place(at, mapdb::encode_real4(1.0f));  // the code of the benchmark's dialogue
+    at = place(at, mapdb::encode_real4(identifier));
+    std::memset(at, 0, 4);
+    last_identifier = identifier;
+    ++points;
+  }
+};
+
+void geographic_line(std::string_view line, Output& out) {
+  if (line.size() < 5) return;
+  std::uint32_t identifier = 0;
+  for (std::size_t i = 0; i < 5; ++i) {
+    const unsigned digit = static_cast<unsigned char>(line[i]) - unsigned{'0'};
+    if (digit > 9) return;
+    identifier = identifier * 10 + digit;
+  }
+  const auto letter = [&](std::size_t column, char positive) {
+    return column < line.size() && (line[column] | 0x20) == (positive | 0x20) ? 1.0 : -1.0;
+  };
+  const double latitude = degrees(letter(17, 'N'), column_number(line, 5, 2),
+                                  column_number(line, 8, 2), column_number(line, 11, 6));
+  const double longitude = degrees(letter(31, 'E'), column_number(line, 18, 3),
+                                   column_number(line, 22, 2), column_number(line, 25, 6));
+  std::uint8_t* at = out.coordinates.next(16);
+  at = place(at, mapdb::encode_real8(latitude));
+  place(at, mapdb::encode_real8(longitude));
+  out.index_record(static_cast<float>(identifier));
+}
+
+// Planar points: a stream of numbers, three to a point, kept across lines.
+struct PlanarStream {
+  float values[3] = {};
+  int taken = 0;
+
+  void numbers(const char* p, const char* end, Output& out) {
+    while (p < end) {
+      const char c = *p;
+      if (c == ',' || c == ' ' || c == '\t' || c == '\r' || c == '\n') {
+        ++p;
+        continue;
+      }
+      const char* start = p;
+      values[taken++] = static_cast<float>(scan_number(p, end));
+      if (p == start) ++p;  // no number: the character is passed over
+      if (taken == 3) {
+        taken = 0;
+        std::uint8_t* at = out.coordinates.next(8);
+        at = place(at, mapdb::encode_real4(values[1]));
+        place(at, mapdb::encode_real4(values[2]));
+        out.index_record(values[0]);
+      }
+    }
+  }
+};
+
+// The four corners "X,Y X,Y X,Y X,Y" (latitude,longitude for geographic data bases).
+bool parse_corners(const char* text, double (&corners)[8]) {
+  char* p = const_cast<char*>(text);
+  for (int i = 0; i < 8; ++i) {
+    char* end = nullptr;
+    corners[i] = std::strtod(p, &end);
+    if (end == p) return false;
+    p = end;
+    if (*p == ',' || *p == ' ') ++p;
+  }
+  return *p == '\0';
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 4 || (std::strcmp(argv[1], "geo") != 0 && std::strcmp(argv[1], "xy") != 0)) {
-    std::fprintf(stderr, "usage: bench_limit geo|xy POINTFILE DIR\n");
+  double corners[8];
+  if (argc != 6 || (std::strcmp(argv[1], "geo") != 0 && std::strcmp(argv[1], "xy") != 0) ||
+      !parse_corners(argv[5], corners)) {
+    std::fprintf(stderr, "usage: bench_limit geo|xy POINTFILE DIR TITLE \"X,Y X,Y X,Y X,Y\"\n");
     return 2;
   }
-  const bool geo = std::strcmp(argv[1], "geo") == 0;
+  const bool geographic = std::strcmp(argv[1], "geo") == 0;
   const std::string dir = argv[3];
-  const auto start = std::chrono::steady_clock::now();
+  const std::size_t length = geographic ? 16 : 8;
 
   const int in = ::open(argv[2], O_RDONLY | O_CLOEXEC);
   if (in < 0) fail("cannot open", argv[2]);
-  BlockWriter index(dir + "/LIMIT.NDX");
-  BlockWriter coordinates(dir + "/LIMIT.LSF");
-  const std::size_t length = geo ? 16 : 8;
-  std::uint8_t header[20] = {};
-  index.put(header, 20);
-  std::vector<std::uint8_t> first(5 * length, ' ');
-  coordinates.put(first.data(), first.size());
+  Output out{BlockOutput(dir + "/LIMIT.NDX"), BlockOutput(dir + "/LIMIT.LSF")};
 
-  std::vector<char> block(kReadBlock);
-  std::string line;
-  double numbers[9];
-  float points = 0.0f;
-  float identifier = 0.0f;
-  auto convert = [&] {
-    const int n = parse_line(line.c_str(), numbers);
-    if (n == 0) return;
-    std::uint8_t record[20];
-    std::size_t at = 0;
-    if (geo && n >= 7) {
-      identifier = static_cast<float>(numbers[0]);
-      const double lat = numbers[1] + numbers[2] / 60 + numbers[3] / 3600;
-      const double lon = numbers[4] + numbers[5] / 60 + numbers[6] / 3600;
-      append(record, at, mapdb::encode_real8(lat));
-      append(record, at, mapdb::encode_real8(lon));
-    } else if (!geo && n >= 3) {
-      identifier = static_cast<float>(numbers[0]);
-      append(record, at, mapdb::encode_real4(static_cast<float>(numbers[1])));
-      append(record, at, mapdb::encode_real4(static_cast<float>(numbers[2])));
+  // The index header waits for the counts; the title and corners are known.
+  std::memset(out.index.next(kIndexLength), 0, kIndexLength);
+  std::uint8_t* title = out.coordinates.next(length);
+  std::memset(title, ' ', length);
+  std::memcpy(title, argv[4], std::min(std::strlen(argv[4]), length));
+  for (int row = 0; row < 4; ++row) {
+    std::uint8_t* at = out.coordinates.next(length);
+    if (geographic) {
+      at = place(at, mapdb::encode_real8(corners[2 * row]));
+      place(at, mapdb::encode_real8(corners[2 * row + 1]));
     } else {
-      return;
-    }
-    coordinates.put(record, at);
-    points += 1.0f;
-    at = 0;
-    const float where = 5.0f + points;
-    append(record, at, mapdb::encode_real4(where));
-    append(record, at, mapdb::encode_real4(where));
-    append(record, at, mapdb::encode_real4(1.0f));
-    append(record, at, mapdb::encode_real4(identifier));
-    append(record, at, mapdb::encode_real4(0.0f));
-    index.put(record, at);
-  };
-  for (;;) {
-    const ssize_t got = ::read(in, block.data(), block.size());
-    if (got < 0) fail("cannot read", argv[2]);
-    if (got == 0) break;
-    for (ssize_t i = 0; i < got; ++i) {
-      const char c = block[static_cast<std::size_t>(i)];
-      if (c == '\n') {
-        convert();
-        line.clear();
-      } else if (c != '\r') {
-        line.push_back(c);
-      }
+      at = place(at, mapdb::encode_real4(static_cast<float>(corners[2 * row])));
+      place(at, mapdb::encode_real4(static_cast<float>(corners[2 * row + 1])));
     }
   }
-  if (!line.empty()) convert();
+
+  // Whole lines are converted; the start of a line cut by the end of a block waits in front
+  // of the next block.
+  const auto buffer = std::make_unique<char[]>(2 * kBlock);
+  PlanarStream planar;
+  std::size_t kept = 0;
+  auto convert = [&](const char* text, std::size_t n) {
+    if (!geographic) {
+      planar.numbers(text, text + n, out);
+      return;
+    }
+    for (const char* end = text + n; text < end;) {
+      const char* line_end = static_cast<const char*>(std::memchr(text, '\n', end - text));
+      if (line_end == nullptr) line_end = end;
+      std::string_view line(text, static_cast<std::size_t>(line_end - text));
+      if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+      geographic_line(line, out);
+      text = line_end + 1;
+    }
+  };
+  for (;;) {
+    const ssize_t got = ::read(in, buffer.get() + kept, kBlock);
+    if (got < 0) fail("cannot read", argv[2]);
+    if (got == 0) break;
+    const std::size_t have = kept + static_cast<std::size_t>(got);
+    const char* last = static_cast<const char*>(::memrchr(buffer.get(), '\n', have));
+    const std::size_t whole =
+        last == nullptr ? 0 : static_cast<std::size_t>(last - buffer.get()) + 1;
+    convert(buffer.get(), whole);
+    kept = have - whole;
+    std::memmove(buffer.get(), buffer.get() + whole, kept);
+  }
+  convert(buffer.get(), kept);
   ::close(in);
 
-  std::size_t at = 0;
-  append(header, at, mapdb::encode_real4(points));
-  append(header, at, mapdb::encode_real4(5.0f));
-  append(header, at, mapdb::encode_real4(points + 5.0f));
-  index.put_at_start(header, 20);
-  index.finish();
-  coordinates.finish();
-
-  const std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - start;
-  std::printf("%.6f\n", seconds.count());
+  std::uint8_t header[kIndexLength] = {};
+  std::uint8_t* at = header;
+  at = place(at, mapdb::encode_real4(static_cast<float>(out.points)));
+  at = place(at, mapdb::encode_real4(5.0f));
+  at = place(at, mapdb::encode_real4(static_cast<float>(out.points) + 5.0f));
+  place(at, mapdb::encode_real4(out.last_identifier));
+  out.index.put_at_start(header, sizeof header);
+  out.index.finish();
+  out.coordinates.finish();
   return 0;
 }

@@ -9,12 +9,24 @@
 namespace mapdb {
 namespace {
 
-// The channel the probe opens the index file on: the data base's own index channel while no
-// data base is open, otherwise a free one, so an open data base is never disturbed.
+// The channel the probe opens a file of the data base on: the data base's own index channel while
+// no data base is open, otherwise a free one, so an open data base is never disturbed.
 int probe_channel(const Channels& channels) {
   if (!channels.is_open(kIndexChannel)) return kIndexChannel;
   int channel = channels.free_channel(kCoordinateChannel + 1);
   return channel != 0 ? channel : kIndexChannel;
+}
+
+// Opens the file for input under the error trap and closes it again: whether it exists.
+ProbeStatus probe(Services& services, const std::string& file_name) {
+  ProbeStatus status = ProbeStatus::Exists;
+  const int channel = probe_channel(services.channels);
+  services.trap.arm([&](ErrorTrap&) { error_report_handler(services, status); });
+  services.trap.guard(
+      [&] { open_text_input(services.channels, services.files, file_name, channel); });
+  services.trap.disarm();
+  if (status == ProbeStatus::Exists) services.channels.close_channels({channel});
+  return status;
 }
 
 }  // namespace
@@ -32,7 +44,9 @@ void enter_database_name(Services& services, DatabaseName& names) {
     if (name.empty()) {
       names.name.clear();
     } else {
-      names = database_name(name);
+      // The files are named as the file system spells what the operator saw typed.
+      names = database_name(console.file_name(name));
+      names.name = name;
     }
     return;
   }
@@ -55,17 +69,13 @@ void error_report_handler(Services& services, ProbeStatus& status) {
 }
 
 bool check_database_exists(Services& services, const DatabaseName& names) {
-  ProbeStatus status = ProbeStatus::Exists;
-  const int channel = probe_channel(services.channels);
-  services.trap.arm([&](ErrorTrap&) { error_report_handler(services, status); });
-  services.trap.guard(
-      [&] { open_text_input(services.channels, services.files, names.index_file, channel); });
-  services.trap.disarm();
-
+  ProbeStatus status = probe(services, names.index_file);
+  // A coordinate file without its index file (or a link of that name) would be written over
+  // as well: it is asked for in the same way.
+  if (status == ProbeStatus::Missing) status = probe(services, names.coordinate_file);
   if (status == ProbeStatus::Failed) return false;
   if (status == ProbeStatus::Missing) return true;
 
-  services.channels.close_channels({channel});
   Console& console = services.console;
   console.print_text("A FILE WITH THE NAME OF ", PrintEnd::Stay);
   console.print_text(names.name, PrintEnd::Stay);

@@ -16,8 +16,9 @@ enum class ProbeStatus : int { Exists = 0, Missing = 1, Failed = 2 };
 // file names as they were: it is the signal to keep the current data base.
 void enter_database_name(Services& services, DatabaseName& names);
 
-// True when the name may be used: no index file of that name, or the operator agrees to
-// write over it. The probe never disturbs an open data base and leaves no file open.
+// True when the name may be used: neither file of the data base exists (the index file is
+// probed first, then the coordinate file), or the operator agrees to write over it. The probe
+// never disturbs an open data base and leaves no file open.
 bool check_database_exists(Services& services, const DatabaseName& names);
 
 // The handler armed for the probe: a missing file is the expected answer; any other error is

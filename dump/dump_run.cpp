@@ -13,6 +13,8 @@
 #include "mapdb/map_database_reader.h"
 #include "mapdb/real_text.h"
 #include "services/errors/runtime_error.h"
+#include "services/files/block_reader.h"
+#include "services/files/file.h"
 
 namespace mapdb {
 namespace {
@@ -95,6 +97,30 @@ std::unique_ptr<DumpWriter> make_writer(DumpFormat format, std::ostream& out,
   return make_text_writer(out);
 }
 
+// The name of the reference system in NAME.prj (or NAME.PRJ) beside the data base: the first
+// quoted text of its WKT; empty when there is no such file.
+std::string reference_system_beside(FileSystem& file_system, const std::string& name) {
+  for (const char* extension : {".prj", ".PRJ"}) {
+    std::string text;
+    try {
+      BlockReader reader(File::open_input(file_system, name + extension));
+      text = std::string(reader.peek(4096));
+    } catch (const RuntimeError&) {
+      continue;
+    }
+    const std::size_t open = text.find('"');
+    const std::size_t close = open == std::string::npos ? open : text.find('"', open + 1);
+    std::string found =
+        close == std::string::npos ? "(unnamed)" : text.substr(open + 1, close - open - 1);
+    if (found.size() > 80) found = found.substr(0, 80) + "...";
+    for (char& c : found) {
+      if (c < 32 || c > 126) c = '?';  // a name for the picture's text: plain characters only
+    }
+    return found + " (from " + name + extension + ")";
+  }
+  return {};
+}
+
 // A first reading for a picture: where the corners and the points lie, their codes, and the
 // variant, so that the second reading need not tell it again.
 PictureContents survey(FileSystem& file_system, const DatabaseName& files,
@@ -105,6 +131,7 @@ PictureContents survey(FileSystem& file_system, const DatabaseName& files,
   for (const auto& [a, b] : reader.corners()) {
     contents.extent.add(drawing_x(*variant, a, b), drawing_y(*variant, a, b));
   }
+  contents.reference_system = reference_system_beside(file_system, files.name);
   PointEntry point;
   while (reader.next_point(point)) {
     if (point.has_coordinates) {

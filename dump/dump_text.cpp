@@ -1,28 +1,6 @@
 #include "dump/dump_text.h"
 
-#include "mapdb/coordinates.h"
-#include "mapdb/real_text.h"
-
 namespace mapdb {
-
-void append_point_row(std::string& out, const PointEntry& point, MapVariant variant, char separator,
-                      std::string_view missing) {
-  append_real(out, point.identifier);
-  out += separator;
-  append_real(out, point.code);
-  out += separator;
-  append_real(out, point.first);
-  out += separator;
-  append_real(out, point.last);
-  out += separator;
-  if (point.has_coordinates) {
-    append_coordinate(out, variant, point.latitude_or_x);
-    out += separator;
-    append_coordinate(out, variant, point.longitude_or_y);
-  } else {
-    out += missing;
-  }
-}
 
 std::string json_string(std::string_view text) {
   static const char kHex[] = "0123456789abcdef";

@@ -1,6 +1,7 @@
 #pragma once
 // The output formats of mapdbdump. A writer gets the data base's header, then its points one
-// at a time, then the end; it writes as it goes and holds no point.
+// at a time, then the end; it writes as it goes and holds no point (but a picture, which
+// holds the dots it labels until all are known).
 
 #include <cstddef>
 #include <cstdint>
@@ -46,9 +47,9 @@ struct DrawingExtent {
 // The point codes that get a colour of their own in a picture; the points of further codes
 // share one.
 inline constexpr std::size_t kColouredCodes = 10;
-// Up to this many points a picture labels each with its identifier; beyond it the labels
-// would hide the points, and they are left out.
-inline constexpr std::uint64_t kMostLabelledPoints = 300;
+// Up to this many points a picture labels each with its identifier where a place beside its
+// dot is free (it holds them until all are placed); beyond it the labels are left out.
+inline constexpr std::uint64_t kMostLabelledPoints = 10000;
 
 struct CodeCount {
   float code = 0.0f;
@@ -62,6 +63,8 @@ struct PictureContents {
   std::vector<CodeCount> codes;    // the first kColouredCodes codes met, in that order
   std::uint64_t other_points = 0;  // the points of further codes
   std::uint64_t points = 0;        // every point drawn
+  // The name of the reference system in a .prj file beside the data base; empty when none.
+  std::string reference_system;
   void add_point(double x, double y, float code);
 };
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "dump/dump_text.h"
+#include "mapdb/coordinates.h"
 #include "mapdb/real_text.h"
 
 namespace mapdb {
@@ -78,8 +79,20 @@ std::string sexagesimal_text(double degrees, bool latitude) {
   return buffer;
 }
 
+void append_title_block(std::string& out, const std::string& title, const std::string& name,
+                        std::uint64_t points, const std::string& reference_system) {
+  out += "<g class=\"title-block\" font-family=\"sans-serif\">\n";
+  out += "<text x=\"40\" y=\"22\" font-size=\"14\" font-weight=\"bold\" xml:space=\"preserve\">";
+  out += xml_text(title);
+  out += "</text>\n<text x=\"40\" y=\"40\" font-size=\"10\">";
+  out += xml_text("data base " + name + " \u00B7 " + points_text(points) + " \u00B7 " +
+                  (reference_system.empty() ? std::string("datum not recorded")
+                                            : "reference system " + reference_system));
+  out += "</text>\n</g>\n";
+}
+
 void append_corner_labels(std::string& out, const SvgPage& page, MapVariant variant,
-                          const CornerTable& corners) {
+                          const CornerTable& corners, LabelPlaces& places) {
   out += "<g class=\"corner-labels\" font-family=\"sans-serif\" font-size=\"10\">\n";
   for (int row = 0; row < 4; ++row) {
     const auto [a, b] = corners[row];
@@ -97,9 +110,139 @@ void append_corner_labels(std::string& out, const SvgPage& page, MapVariant vari
     const bool left = row == 0 || row == 1;
     const double x = page.x(a, b);
     const double y = page.y(a, b);
-    const double first = upper ? y - 20.0 : y + 14.0;
+    const double first = upper ? y - 26.0 : y + 20.0;
     for (int line = 0; line < 2; ++line) {
-      append_text_element(out, x, first + 12.0 * line, left ? nullptr : "end", lines[line]);
+      const double baseline = first + 12.0 * line;
+      const char* anchor = left ? nullptr : "end";
+      append_text_element(out, x, baseline, anchor, lines[line]);
+      places.take(text_box(text_left(x, left ? "start" : "end", lines[line], 10.0), baseline,
+                           lines[line], 10.0));
+    }
+  }
+  out += "</g>\n";
+}
+
+double tick_step(MapVariant variant, double span) noexcept {
+  constexpr int kMostTicks = 6;
+  if (variant == MapVariant::Geographic) {
+    // Seconds of arc: whole seconds, minutes and degrees, and the 2 1/2 minutes of a quadrangle.
+    static constexpr double kSteps[] = {1,   2,   5,   10,   15,   30,   60,    120,   150,
+                                        300, 600, 900, 1800, 3600, 7200, 18000, 36000, 108000};
+    for (const double step : kSteps) {
+      if (span * 3600.0 / step <= kMostTicks) return step / 3600.0;
+    }
+    return 30.0;
+  }
+  if (!(span > 0.0) || !std::isfinite(span)) return 0.0;
+  double power = std::pow(10.0, std::floor(std::log10(span / kMostTicks)));
+  for (;;) {
+    for (const double m : {1.0, 2.0, 5.0}) {
+      if (span / (m * power) <= kMostTicks) return m * power;
+    }
+    power *= 10.0;
+  }
+}
+
+namespace {
+
+// The label of a tick: degrees and minutes (seconds where the step needs them), or the
+// length with the decimals the step needs.
+std::string tick_text(MapVariant variant, double value, double step, bool latitude) {
+  if (variant == MapVariant::Geographic) {
+    const double magnitude = std::fabs(value);
+    const auto seconds = static_cast<long long>(std::llround(magnitude * 3600.0));
+    const char letter = value < 0 ? (latitude ? 'S' : 'W') : (latitude ? 'N' : 'E');
+    char buffer[64];
+    if (seconds % 60 == 0) {
+      std::snprintf(buffer, sizeof buffer, "%lld\u00B0%02lld\u2032%c", seconds / 3600,
+                    seconds / 60 % 60, letter);
+    } else {
+      std::snprintf(buffer, sizeof buffer, "%lld\u00B0%02lld\u2032%02lld\u2033%c", seconds / 3600,
+                    seconds / 60 % 60, seconds % 60, letter);
+    }
+    return buffer;
+  }
+  const int decimals = step >= 1.0 ? 0 : static_cast<int>(std::ceil(-std::log10(step) - 1e-9));
+  char buffer[64];
+  std::snprintf(buffer, sizeof buffer, "%.*f", decimals, value);
+  return buffer;
+}
+
+struct PagePoint {
+  double x;
+  double y;
+};
+
+}  // namespace
+
+void append_ticks(std::string& out, const SvgPage& page, MapVariant variant,
+                  const CornerTable& corners, LabelPlaces& places) {
+  constexpr double kTick = 6.0;
+  constexpr double kFont = 9.0;
+  // The corners in the drawing's plane (longitude or X across, latitude or Y up).
+  double across[4];
+  double up[4];
+  for (int row = 0; row < 4; ++row) {
+    across[row] = drawing_x(variant, corners[row].first, corners[row].second);
+    up[row] = drawing_y(variant, corners[row].first, corners[row].second);
+  }
+  auto page_of = [&](double x, double y) {
+    const double a = variant == MapVariant::Geographic ? y : x;
+    const double b = variant == MapVariant::Geographic ? x : y;
+    return PagePoint{page.x(a, b), page.y(a, b)};
+  };
+  // The edges: upper (rows 1-4) and lower (2-3) cross the values across, the left (1-2) and
+  // right (4-3) those up.
+  struct Edge {
+    int from;
+    int to;
+    bool across;  // ticks at values across (x), else at values up (y)
+    double dx;    // the tick's direction out of the sheet on the page
+    double dy;
+  };
+  constexpr Edge kEdges[] = {
+      {0, 3, true, 0, -1}, {1, 2, true, 0, 1}, {0, 1, false, -1, 0}, {3, 2, false, 1, 0}};
+  out += "<g class=\"ticks\" font-family=\"sans-serif\" font-size=\"9\" stroke-width=\"0.75\">\n";
+  for (const Edge& edge : kEdges) {
+    const double v0 = edge.across ? across[edge.from] : up[edge.from];
+    const double v1 = edge.across ? across[edge.to] : up[edge.to];
+    const double low = std::min(v0, v1);
+    const double high = std::max(v0, v1);
+    const double step = tick_step(variant, high - low);
+    if (!(step > 0.0) || !std::isfinite(low) || !std::isfinite(high) || high - low <= 0.0) continue;
+    const double first = std::ceil(low / step - 1e-9);
+    const double last = std::floor(high / step + 1e-9);
+    if (last - first > 100) continue;  // no sheet the ticks could be read on
+    for (double k = first; k <= last; ++k) {
+      const double value = k * step;
+      // Not at the corners: they carry their own labels.
+      if (std::fabs(value - low) < step * 1e-6 || std::fabs(value - high) < step * 1e-6) continue;
+      const double t = (value - v0) / (v1 - v0);
+      const double x = across[edge.from] + t * (across[edge.to] - across[edge.from]);
+      const double y = up[edge.from] + t * (up[edge.to] - up[edge.from]);
+      const PagePoint p = page_of(edge.across ? value : x, edge.across ? y : value);
+      out += "<line x1=\"";
+      append_page_number(out, p.x);
+      out += "\" y1=\"";
+      append_page_number(out, p.y);
+      out += "\" x2=\"";
+      append_page_number(out, p.x + edge.dx * kTick);
+      out += "\" y2=\"";
+      append_page_number(out, p.y + edge.dy * kTick);
+      out += "\" stroke=\"black\"/>\n";
+      places.take(
+          {std::min(p.x, p.x + edge.dx * kTick) - 0.5, std::min(p.y, p.y + edge.dy * kTick) - 0.5,
+           std::max(p.x, p.x + edge.dx * kTick) + 0.5, std::max(p.y, p.y + edge.dy * kTick) + 0.5});
+      const std::string text = tick_text(variant, value, step, !edge.across);
+      const char* anchor = edge.dx < 0 ? "end" : edge.dx > 0 ? "start" : "middle";
+      const double tx = p.x + edge.dx * (kTick + 2.0);
+      const double ty = edge.dy < 0   ? p.y - kTick - 2.0
+                        : edge.dy > 0 ? p.y + kTick + kFont
+                                      : p.y + 3.0;
+      const PageBox box = text_box(text_left(tx, anchor, text, kFont), ty, text, kFont);
+      if (!places.free(box)) continue;  // beside a corner's label: the tick alone
+      places.take(box);
+      append_text_element(out, tx, ty, anchor, text);
     }
   }
   out += "</g>\n";
@@ -194,13 +337,13 @@ void append_legend(std::string& out, const SvgPage& page, const std::vector<Code
   out += "</g>\n";
 }
 
-void append_labels_note(std::string& out, const SvgPage& page, std::uint64_t points) {
-  out += "<g class=\"labels-note\" font-family=\"sans-serif\" font-size=\"10\">\n";
-  append_text_element(out, SvgPage::kSide, page.note_top(), nullptr,
-                      points_text(points) +
-                          ": their identifiers are left out (labels are "
-                          "shown up to " +
-                          std::to_string(kMostLabelledPoints) + " points)");
+void append_notes(std::string& out, const SvgPage& page, const std::vector<std::string>& notes) {
+  out += "<g class=\"notes\" font-family=\"sans-serif\" font-size=\"10\">\n";
+  for (std::size_t i = 0; i < notes.size(); ++i) {
+    append_text_element(out, SvgPage::kSide,
+                        page.note_top() + SvgPage::kLegendRow * static_cast<double>(i), nullptr,
+                        notes[i]);
+  }
   out += "</g>\n";
 }
 

@@ -9,9 +9,9 @@
 namespace mapdb {
 namespace {
 
-constexpr double kDrawing = 720.0;       // the longer side of the drawing
-constexpr double kTop = 68.0;            // the title and the upper corners' two label lines
-constexpr double kBelow = 40.0;          // the lower corners' two label lines
+constexpr double kDrawing = 720.0;  // the longer side of the drawing
+constexpr double kTop = 96.0;       // the title block, the upper corners' two label lines, ticks
+constexpr double kBelow = 40.0;     // the lower corners' two label lines
 constexpr double kMinimumWidth = 400.0;  // room for the footer beside a narrow sheet
 constexpr double kBottom = 8.0;
 // The length of a degree of latitude on a sphere of the earth's mean radius, 6371.0088 km:
@@ -21,7 +21,7 @@ constexpr double kMetresPerDegree = 6371008.8 * std::numbers::pi / 180.0;
 }  // namespace
 
 SvgPage::SvgPage(MapVariant variant, const DrawingExtent& extent, std::size_t legend_entries,
-                 bool note)
+                 std::size_t notes)
     : variant_(variant), min_x_(extent.min_x), min_y_(extent.min_y) {
   const double dx = extent.max_x - extent.min_x;
   const double dy = extent.max_y - extent.min_y;
@@ -40,8 +40,9 @@ SvgPage::SvgPage(MapVariant variant, const DrawingExtent& extent, std::size_t le
   if (measurable) {
     ground_per_unit_ = (variant_ == MapVariant::Geographic ? kMetresPerDegree : 1.0) / scale_;
   }
-  width_ = std::max(drawing_width + 2 * kSide, kMinimumWidth);
+  width_ = std::max(drawing_width + 2 * kMargin, kMinimumWidth);
   left_ = (width_ - drawing_width) / 2.0;
+  top_ = kTop;
   bottom_ = kTop + drawing_height;
   footer_top_ = bottom_ + kBelow;
   legend_columns_ =
@@ -50,7 +51,7 @@ SvgPage::SvgPage(MapVariant variant, const DrawingExtent& extent, std::size_t le
       (std::max<std::size_t>(legend_entries, 1) + legend_columns_ - 1) / legend_columns_;
   legend_top_ = footer_top_ + kFooterRow;
   note_top_ = legend_top_ + kLegendRow * static_cast<double>(rows + 1);  // a heading and rows
-  height_ = note_top_ + (note ? kLegendRow : 0.0) + kBottom;
+  height_ = note_top_ + kLegendRow * static_cast<double>(notes) + kBottom;
 }
 
 double SvgPage::x(double a, double b) const noexcept {

@@ -37,18 +37,30 @@ bool plausible_header(const std::uint8_t* bytes, std::size_t n) {
   return decode_real4(reals[1]) == 5.0f;
 }
 
+bool ends_in_gz(const std::string& name) {
+  return name.size() > 3 && EQUAL(name.c_str() + name.size() - 3, ".gz");
+}
+
+// Whether the name is that of an index file (compressed or not).
+bool is_index_name(const std::string& name) {
+  const std::string plain = ends_in_gz(name) ? name.substr(0, name.size() - 3) : name;
+  return EQUAL(CPLGetExtension(plain.c_str()), "NDX");
+}
+
 // The files of the data base a file opened names: the other file in the letter case of the
 // given extension, else in capitals or small letters. Nullopt when none of them exists.
 std::optional<DatabasePaths> existing_paths(const std::string& name) {
   std::optional<DatabasePaths> paths = paths_of(name);
   if (!paths) return std::nullopt;
-  const bool index_given = EQUAL(CPLGetExtension(name.c_str()), "NDX");
+  const bool index_given = is_index_name(name);
   std::string& other = index_given ? paths->coordinates : paths->index;
-  const std::string stem = other.substr(0, other.size() - 3);
+  const std::size_t at = other.size() - 3 - (ends_in_gz(other) ? 3 : 0);
+  const std::string stem = other.substr(0, at);
+  const std::string gz = other.substr(at + 3);
   const char* const extensions[2] = {index_given ? "LSF" : "NDX", index_given ? "lsf" : "ndx"};
   if (file_exists(other)) return paths;
   for (const char* extension : extensions) {
-    other = stem + extension;
+    other = stem + extension + gz;
     if (file_exists(other)) return paths;
   }
   return std::nullopt;
@@ -57,6 +69,17 @@ std::optional<DatabasePaths> existing_paths(const std::string& name) {
 }  // namespace
 
 std::optional<DatabasePaths> paths_of(const std::string& name) {
+  // /vsigzip/ reads each file of the pair compressed on its own: NAME.NDX.gz, NAME.LSF.gz.
+  if (STARTS_WITH(name.c_str(), "/vsigzip/") && name.size() > 3 &&
+      EQUAL(name.c_str() + name.size() - 3, ".gz")) {
+    std::optional<DatabasePaths> paths = paths_of(name.substr(0, name.size() - 3));
+    if (paths) {
+      const std::string gz = name.substr(name.size() - 3);
+      paths->index += gz;
+      paths->coordinates += gz;
+    }
+    return paths;
+  }
   const std::string extension = CPLGetExtension(name.c_str());
   if (!EQUAL(extension.c_str(), "NDX") && !EQUAL(extension.c_str(), "LSF")) return std::nullopt;
   const std::string stem = name.substr(0, name.size() - 3);  // keeps the dot
@@ -79,7 +102,7 @@ std::optional<DatabasePaths> identified_paths(GDALOpenInfo* info) {
   if (info->bIsDirectory || info->fpL == nullptr) return std::nullopt;
   std::optional<DatabasePaths> paths = existing_paths(info->pszFilename);
   if (!paths) return std::nullopt;
-  if (EQUAL(CPLGetExtension(info->pszFilename), "NDX")) {
+  if (is_index_name(info->pszFilename)) {
     if (!plausible_header(info->pabyHeader, static_cast<std::size_t>(info->nHeaderBytes))) {
       return std::nullopt;
     }

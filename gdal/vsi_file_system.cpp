@@ -43,7 +43,16 @@ class VsiFileSystem final : public FileSystem {
   std::size_t read(int fd, void* buffer, std::size_t n) override {
     VSILFILE* file = handle(fd);
     const std::size_t got = VSIFReadL(buffer, 1, n, file);
-    if (got < n && !VSIFEofL(file)) throw OsError{EIO};
+    // A short read is the end of the file, or a failure short of it. Not every virtual file
+    // sets its end flag (a zip member does not), so where the reading stopped tells.
+    if (got < n && !VSIFEofL(file)) {
+      VSIStatBufL stat;
+      const std::string name = name_of(fd);
+      if (VSIStatL(name.c_str(), &stat) != 0 ||
+          VSIFTellL(file) < static_cast<vsi_l_offset>(stat.st_size)) {
+        throw OsError{EIO};
+      }
+    }
     return got;
   }
 
@@ -73,15 +82,42 @@ class VsiFileSystem final : public FileSystem {
 
   void close(int fd) override {
     VSILFILE* file = nullptr;
+    int lock_fd = -1;
     {
       std::lock_guard<std::mutex> lock(mutex_);
       const auto found = files_.find(fd);
       if (found == files_.end()) throw OsError{EBADF};
       file = found->second.file;
+      lock_fd = found->second.lock_fd;
       files_.erase(found);
+    }
+    if (lock_fd >= 0) {
+      try {
+        posix_file_system().close(lock_fd);
+      } catch (const OsError&) {
+        // The lock goes with the descriptor whether or not its close reports a fault.
+      }
     }
     errno = 0;
     if (VSIFCloseL(file) != 0) throw OsError{last_errno()};
+  }
+
+  // GDAL's handles have no lock of their own. A file of the system is locked through a
+  // descriptor of the system's, held as long as the handle, so that a builder writing the same
+  // data base sees the lock; a virtual file no other process can reach has nothing to lock.
+  void lock(int fd) override {
+    const std::string name = name_of(fd);
+    if (is_virtual(name)) return;
+    FileSystem& system = posix_file_system();
+    const int lock_fd = system.open(name, OpenMode::ReadOnly);
+    try {
+      system.lock(lock_fd);
+    } catch (...) {
+      system.close(lock_fd);
+      throw;
+    }
+    std::lock_guard<std::mutex> guard(mutex_);
+    files_.at(fd).lock_fd = lock_fd;
   }
 
   bool is_directory(int fd) override {
@@ -99,6 +135,7 @@ class VsiFileSystem final : public FileSystem {
   struct OpenFile {
     VSILFILE* file;
     std::string name;
+    int lock_fd = -1;  // the system's descriptor holding the file's lock, if any
   };
 
   // A new empty file, never one that exists. A file of the system is made by the system's
@@ -119,7 +156,7 @@ class VsiFileSystem final : public FileSystem {
   int remember(VSILFILE* file, const std::string& name) {
     std::lock_guard<std::mutex> lock(mutex_);
     const int fd = next_++;
-    files_.emplace(fd, OpenFile{file, name});
+    files_.emplace(fd, OpenFile{file, name, -1});
     return fd;
   }
 

@@ -13,7 +13,6 @@
 namespace mapdb {
 namespace {
 
-const EntryForm kOneText{ItemKind::Text};
 const EntryForm kCornerForm{ItemKind::Real8, ItemKind::Real8, ItemKind::Real8, ItemKind::Text,
                             ItemKind::Real8, ItemKind::Real8, ItemKind::Real8, ItemKind::Text};
 
@@ -91,9 +90,9 @@ LatLon GeographicBuilder::enter_corner() {
 }
 
 bool GeographicBuilder::read_point(TextInput& input, PointReading& point) {
-  input.read_items(kOneText, line_);
+  // Only the columns of a point line are read: a longer line is not held whole.
   const std::optional<GeographicPoint> converted =
-      convert_point_line(std::get<std::string>(line_[0]));
+      convert_point_line(input.read_text(kLastPointLineColumn));
   if (!converted) return false;
   point.identifier = converted->identifier;
   point.latitude_or_x = converted->latitude;

@@ -23,8 +23,6 @@ class GeographicBuilder : public MapBuilder {
  private:
   int enter_map_type();
   CornerTable enter_corners(int map_type);
-
-  std::vector<ItemValue> line_;
 };
 
 }  // namespace mapdb

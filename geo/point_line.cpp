@@ -1,5 +1,7 @@
 #include "geo/point_line.h"
 
+#include <cstdint>
+
 #include "services/input/number_grammar.h"
 
 namespace mapdb {
@@ -27,19 +29,45 @@ double longitude_sign(std::string_view letter) {
   return letter.size() == 1 && (letter[0] == 'E' || letter[0] == 'e') ? 1.0 : -1.0;
 }
 
+namespace {
+
+// The number a field holds, as text_to_number gives it. A field of digits with at most one
+// point (at most six characters, so never more than 18 digits) is read here in one pass:
+// its value is the same decimal, formed the same way.
+[[gnu::always_inline]] inline double field_number(std::string_view line, PointLineField field) {
+  const std::string_view text = cut_field(line, field);
+  std::uint64_t digits = 0;
+  long decimals = -1;  // none: no point
+  for (const char c : text) {
+    const unsigned d = static_cast<unsigned char>(c) - unsigned{'0'};
+    if (d < 10) {
+      digits = digits * 10 + d;
+      if (decimals >= 0) ++decimals;
+    } else if (c == '.' && decimals < 0) {
+      decimals = 0;
+    } else {
+      return text_to_number(text);
+    }
+  }
+  if (decimals <= 0) return static_cast<double>(digits);
+  return common_number::decimal_value(digits, -decimals, false);
+}
+
+}  // namespace
+
 std::optional<GeographicPoint> convert_point_line(std::string_view line) {
   const std::string_view identifier = cut_field(line, kIdentifierField);
   if (!is_five_digit_identifier(identifier)) return std::nullopt;
   GeographicPoint point;
-  point.identifier = static_cast<float>(text_to_number(identifier));
+  point.identifier = static_cast<float>(field_number(line, kIdentifierField));
   point.latitude = dms_to_degrees(latitude_sign(cut_field(line, kLatitudeLetterField)),
-                                  text_to_number(cut_field(line, kLatitudeDegreesField)),
-                                  text_to_number(cut_field(line, kLatitudeMinutesField)),
-                                  text_to_number(cut_field(line, kLatitudeSecondsField)));
+                                  field_number(line, kLatitudeDegreesField),
+                                  field_number(line, kLatitudeMinutesField),
+                                  field_number(line, kLatitudeSecondsField));
   point.longitude = dms_to_degrees(longitude_sign(cut_field(line, kLongitudeLetterField)),
-                                   text_to_number(cut_field(line, kLongitudeDegreesField)),
-                                   text_to_number(cut_field(line, kLongitudeMinutesField)),
-                                   text_to_number(cut_field(line, kLongitudeSecondsField)));
+                                   field_number(line, kLongitudeDegreesField),
+                                   field_number(line, kLongitudeMinutesField),
+                                   field_number(line, kLongitudeSecondsField));
   return point;
 }
 

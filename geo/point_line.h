@@ -3,9 +3,12 @@
 // point files with these, and mapdbpoints previews them with the very same functions.
 
 #include <array>
+#include <cmath>
 #include <cstddef>
 #include <optional>
 #include <string_view>
+
+#include "services/input/extended.h"
 
 namespace mapdb {
 
@@ -50,8 +53,14 @@ struct GeographicPoint {
 bool is_five_digit_identifier(std::string_view field) noexcept;
 
 // sign x (|degrees| + |minutes| / 60 + |seconds| / 3600), summed in that order with 64-bit
-// significand intermediates and rounded to an 8-byte real only at the end.
-double dms_to_degrees(double sign, double degrees, double minutes, double seconds);
+// significand intermediates and rounded to an 8-byte real only at the end. Inline: it runs
+// twice for every point.
+inline double dms_to_degrees(double sign, double degrees, double minutes, double seconds) {
+  const Extended sum =
+      (Extended::of(std::fabs(degrees)) + Extended::of(std::fabs(minutes)) / Extended::of(60.0)) +
+      Extended::of(std::fabs(seconds)) / Extended::of(3600.0);
+  return (Extended::of(sign) * sum).to_double();
+}
 
 // The point a line gives; nothing when its first five characters are not five digits (the
 // line is dropped). Raises 6 or 13 where a field's number does.

@@ -30,13 +30,6 @@ bool remainder_on_grid(double angle, double extent) {
 
 }  // namespace
 
-double dms_to_degrees(double sign, double degrees, double minutes, double seconds) {
-  const Extended sum =
-      (Extended::of(std::fabs(degrees)) + Extended::of(std::fabs(minutes)) / Extended::of(60.0)) +
-      Extended::of(std::fabs(seconds)) / Extended::of(3600.0);
-  return (Extended::of(sign) * sum).to_double();
-}
-
 bool validate_sheet_corner(int map_type, const LatLon& corner) {
   const SheetExtent& extent = sheet_extent(map_type);
   return remainder_on_grid(corner.first, extent.latitude) &&

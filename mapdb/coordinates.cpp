@@ -17,11 +17,13 @@ const char* second_coordinate_name(MapVariant variant) noexcept {
 }
 
 void append_coordinate(std::string& out, MapVariant variant, double coordinate) {
-  if (variant == MapVariant::Geographic) {
-    append_real(out, coordinate);
-  } else {
-    append_real(out, static_cast<float>(coordinate));  // held exactly: it was read as a single
-  }
+  char text[kRealTextRoom];
+  out.append(text, write_coordinate(text, variant, coordinate));
+}
+
+char* write_coordinate(char* at, MapVariant variant, double coordinate) noexcept {
+  if (variant == MapVariant::Geographic) return write_real(at, coordinate);
+  return write_real(at, static_cast<float>(coordinate));  // held exactly: it was read as a single
 }
 
 double drawing_x(MapVariant variant, double latitude_or_x, double longitude_or_y) noexcept {

@@ -17,6 +17,8 @@ const char* second_coordinate_name(MapVariant variant) noexcept;  // longitude, 
 // A coordinate of the variant: an 8-byte real (geographic) or a 4-byte one (planar), in the
 // shortest digits that read back as the same value.
 void append_coordinate(std::string& out, MapVariant variant, double coordinate);
+// The same at `at`, with kRealTextRoom characters of room; returns its end.
+char* write_coordinate(char* at, MapVariant variant, double coordinate) noexcept;
 
 // The plane a variant is drawn in: longitude and latitude, or X and Y, of a stored pair.
 double drawing_x(MapVariant variant, double latitude_or_x, double longitude_or_y) noexcept;

@@ -15,6 +15,10 @@ DatabaseCounters advanced(DatabaseCounters counters, std::int64_t points) {
   return counters;
 }
 
+// An index header that no reader takes for a data base's: a header record count of 0, and
+// a last coordinate record that is not 5 + the point count.
+constexpr DatabaseCounters kClearedHeader{0.0f, 0.0f, 0.0f};
+
 }  // namespace
 
 FillSession::FillSession(Services& services, MapVariant variant)
@@ -23,25 +27,35 @@ FillSession::FillSession(Services& services, MapVariant variant)
 FillSession::FillSession(Channels& channels, FileSystem& files, MapVariant variant)
     : database_(channels, files, variant), title_(title_length(variant), ' ') {}
 
-void FillSession::open(const DatabaseName& names) {
+void FillSession::open(const DatabaseName& names, const std::string& locked_index) {
   if (database_.is_open()) finish();
   header_written_ = false;
+  header_begun_ = false;
+  header_cleared_ = false;
   pending_identifiers_.clear();
   room_ = 0;
   stored_identifier_.reset();
   header_identifier_.reset();
-  database_.open(names.index_file, names.coordinate_file);
+  database_.open(names.index_file, names.coordinate_file, locked_index);
 }
 
 void FillSession::start(const std::string& title, const CornerTable& corners) {
   title_ = title;
   corners_ = corners;
   counters_ = DatabaseCounters{};
-  database_.write_header(counters_, title_, corners_);
-  // The first header goes to the files at once, in the order it was written.
-  database_.write_out();
-  stored_ = counters_;
   pending_identifiers_.clear();
+  // The bytes of the header the data base's own write_header gives (the index record buffer
+  // holds zero bytes since opening), written through the files in the order that keeps an
+  // older data base of the name from ever showing under the new title, or the new count under
+  // the old title and corners.
+  header_begun_ = true;
+  database_.rewrite_index_header(kClearedHeader, std::nullopt);
+  database_.sync_file(kIndexChannel);
+  header_cleared_ = true;
+  database_.rewrite_title_and_corners(title_, corners_);
+  database_.sync_file(kCoordinateChannel);
+  database_.rewrite_index_header(counters_, std::nullopt);
+  stored_ = counters_;
   header_written_ = true;
 }
 
@@ -123,6 +137,8 @@ void FillSession::finish() {
   database_.write_header(counters_, title_, corners_);
   database_.close();
   header_written_ = false;
+  header_begun_ = false;
+  header_cleared_ = false;
 }
 
 std::optional<RuntimeError> FillSession::finish_after_failure() noexcept {
@@ -144,10 +160,20 @@ std::optional<RuntimeError> FillSession::finish_after_failure() noexcept {
       database_.rewrite_title_and_corners(title_, corners_);
     } catch (...) {
     }
+  } else if (header_begun_ && !header_cleared_) {
+    // The first write failed: once more, so that what may still read as an older data base
+    // does not outlive a run that was to replace it. When it fails again, nothing else of
+    // this run is in the files.
+    try {
+      database_.rewrite_index_header(kClearedHeader, std::nullopt);
+    } catch (...) {
+    }
   }
   // Also an index file left open when its coordinate file could not be opened.
   database_.close_quietly();
   header_written_ = false;
+  header_begun_ = false;
+  header_cleared_ = false;
   return first_failure;
 }
 

@@ -31,11 +31,16 @@ class FillSession {
   FillSession(Channels& channels, FileSystem& files, MapVariant variant);
 
   MapVariant variant() const noexcept { return database_.variant(); }
-  // Opens a data base for a new name. One still open from an earlier pass is finished first
-  // (its final header, its files closed), so it keeps every point written to it.
-  void open(const DatabaseName& names);
+  // Opens a data base for a new name, locked for this writer (70 when another holds it; see
+  // MapDatabase::open for `locked_index`). One still open from an earlier pass is finished
+  // first (its final header, its files closed), so it keeps every point written to it.
+  void open(const DatabaseName& names, const std::string& locked_index = {});
   // Sets the counters to their start values and writes the first header of the data base
-  // opened last.
+  // opened last. Over an older data base of the name, whose records stay in the files until
+  // new ones replace them, no moment may show old records under a new title or a new count
+  // under an old title: first the index header is made one that no reader takes for a data
+  // base's, then the title and corners are written, and only then the header that counts no
+  // points, each on disk before the next is written.
   void start(const std::string& title, const CornerTable& corners);
   // Writes one point: the coordinate record, then the index record; the counters advance
   // after both. 6 before anything is written when the record number would not stay exact.
@@ -53,7 +58,9 @@ class FillSession {
   void finish();
   // The end after a failure: the gathered records are written out, and a data base whose
   // first header is written gets the header with the counts of the points both of whose
-  // records are on disk, even when a full disk closed a channel; its files are closed. Never
+  // records are on disk, even when a full disk closed a channel; one whose first header
+  // was begun keeps (or is given once more) the header no reader takes for a data base's, so
+  // that an older data base is never left half replaced; its files are closed. Never
   // raises: the error of a record write that failed on the way is returned, to be reported
   // in place of the failure that led here, since it would have come first had every record
   // been written when asked.
@@ -77,6 +84,10 @@ class FillSession {
   std::string title_;
   CornerTable corners_{};
   bool header_written_ = false;
+  // Where the first header got to: begun, and the index header cleared (made one that no
+  // reader takes for a data base's).
+  bool header_begun_ = false;
+  bool header_cleared_ = false;
 
   // The identifiers of the points whose records wait to be written out.
   std::vector<float> pending_identifiers_;

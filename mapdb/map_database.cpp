@@ -10,6 +10,7 @@
 #include "mapdb/header_records.h"
 #include "mapdb/point_record.h"
 #include "mapdb/record_file.h"
+#include "mapdb/writer_lock.h"
 #include "services/errors/runtime_error.h"
 #include "services/files/channels.h"
 #include "services/files/file.h"
@@ -56,13 +57,19 @@ bool MapDatabase::is_open() const noexcept {
   return channels_.is_open(kIndexChannel) && channels_.is_open(kCoordinateChannel);
 }
 
-void MapDatabase::open(const std::string& index_name, const std::string& coordinate_name) {
+void MapDatabase::open(const std::string& index_name, const std::string& coordinate_name,
+                       const std::string& locked_index) {
   // When the coordinate file fails, the index file stays open until the program ends.
   index_file_.reset();
   coordinate_file_.reset();
+  writer_lock_.reset();
   index_file_ =
       open_record_file(channels_, file_system_, index_name, kIndexChannel, kIndexRecordLength)
           .file();
+  // After the channel's own checks, which come before the name is looked up; before the
+  // coordinate file, which a second writer must not open either.
+  writer_lock_ = locked_index.empty() ? lock_for_writing(file_system_, index_name)
+                                      : lock_if_present(file_system_, locked_index);
   coordinate_file_ = open_record_file(channels_, file_system_, coordinate_name, kCoordinateChannel,
                                       coordinate_record_length(variant_))
                          .file();
@@ -170,9 +177,17 @@ void MapDatabase::write_point(float ordinal, float record, double latitude_or_x,
 }
 
 void MapDatabase::close() {
+  // When a close fails, the lock stays until close_quietly has closed what is left.
   channels_.close_channels({kIndexChannel, kCoordinateChannel});
   index_file_.reset();
   coordinate_file_.reset();
+  writer_lock_.reset();
+}
+
+void MapDatabase::sync_file(int channel) {
+  const std::shared_ptr<File>& file = channel == kIndexChannel ? index_file_ : coordinate_file_;
+  if (!file) raise_runtime_error(err::kIllegalFunctionCall);
+  file->sync();
 }
 
 void MapDatabase::write_out() {
@@ -252,6 +267,7 @@ void MapDatabase::close_quietly() noexcept {
   if (coordinate_file_) coordinate_file_->close_quietly();
   index_file_.reset();
   coordinate_file_.reset();
+  writer_lock_.reset();
 }
 
 }  // namespace mapdb

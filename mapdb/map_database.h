@@ -55,7 +55,12 @@ class MapDatabase {
   MapVariant variant() const noexcept { return variant_; }
   bool is_open() const noexcept;
 
-  void open(const std::string& index_name, const std::string& coordinate_name);
+  // Opens both files for one writer: the index file, its writer's lock (70 when another
+  // writer holds it), then the coordinate file. A writer that fills new files to put in place
+  // of a data base names that data base's index file as `locked_index`: it is locked instead,
+  // when it exists.
+  void open(const std::string& index_name, const std::string& coordinate_name,
+            const std::string& locked_index = {});
   // Index record 1, then coordinate records 1 to 5: the title cut or padded with blanks to the
   // title length, then the corners.
   void write_header(const DatabaseCounters& counters, const std::string& title,
@@ -70,8 +75,11 @@ class MapDatabase {
   // `record`, the last field 0), as the two calls above make them.
   void write_point(float ordinal, float record, double latitude_or_x, double longitude_or_y,
                    float code, float identifier);
-  // Closes channels 2 and 3, flushing them to stable storage.
+  // Closes channels 2 and 3, flushing them to stable storage, then gives up the lock.
   void close();
+  // Brings what the file on that channel holds to stable storage, so that what is written
+  // next reaches the disk after it.
+  void sync_file(int channel);
 
   // Writes out what both files have gathered, the index file first (the header's order).
   void write_out();
@@ -91,7 +99,7 @@ class MapDatabase {
   void rewrite_index_header(const DatabaseCounters& counters, std::optional<float> identifier);
   // The title and corner records, written through the file itself.
   void rewrite_title_and_corners(const std::string& title, const CornerTable& corners);
-  // Closes both files without raising; their channels too.
+  // Closes both files without raising; their channels too; then gives up the lock.
   void close_quietly() noexcept;
 
  private:
@@ -115,6 +123,8 @@ class MapDatabase {
   mutable RecordFile* index_channel_ = nullptr;
   mutable RecordFile* coordinate_channel_ = nullptr;
   mutable std::uint64_t looked_up_ = ~std::uint64_t{0};
+  // The writer's lock, held until both files are closed.
+  std::shared_ptr<File> writer_lock_;
 };
 
 }  // namespace mapdb

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "geo/point_line.h"
+#include "points/message_text.h"
 #include "services/input/number_grammar.h"
 
 namespace mapdb {
@@ -76,26 +77,6 @@ void check_letter(std::string_view line, PointLineField field, char positive, ch
 }
 
 }  // namespace
-
-std::string printable(std::string_view text) {
-  std::string out;
-  for (unsigned char c : text) {
-    if (c >= 32 && c < 127 && c != '"' && c != '\\') {
-      out += static_cast<char>(c);
-    } else {
-      char buffer[8];
-      std::snprintf(buffer, sizeof buffer, "\\x%02X", c);
-      out += buffer;
-    }
-  }
-  return out;
-}
-
-std::string number_text(double x) {
-  char buffer[40];
-  std::snprintf(buffer, sizeof buffer, "%.10g", x);
-  return buffer;
-}
 
 void geographic_line_warnings(std::string_view line, std::vector<std::string>& warnings) {
   if (line.size() < kLastPointLineColumn) {

@@ -11,9 +11,4 @@ namespace mapdb {
 
 void geographic_line_warnings(std::string_view line, std::vector<std::string>& warnings);
 
-// A text for a message: printable ASCII as it is, every other byte as \xNN.
-std::string printable(std::string_view text);
-// A number for a message: up to ten significant digits.
-std::string number_text(double x);
-
 }  // namespace mapdb

@@ -7,6 +7,9 @@
 #include "geo/point_line.h"
 #include "mapdb/file_real.h"
 #include "points/geographic_line_warnings.h"
+#include "points/loose_planar_line.h"
+#include "points/loose_point_line.h"
+#include "points/message_text.h"
 #include "points/raw_lines.h"
 #include "services/errors/runtime_error.h"
 #include "services/files/channels.h"
@@ -18,14 +21,15 @@ namespace {
 
 // The builders read their point file on channel 1.
 constexpr int kChannel = 1;
-const EntryForm kOneText{ItemKind::Text};
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 void check_sheet(const PointCheckOptions& options, const CheckedItem& item,
                  std::vector<std::string>& warnings) {
   if (!options.sheet) return;
   const SheetBounds& s = *options.sheet;
-  if (item.a >= s.min_a && item.a <= s.max_a && item.b >= s.min_b && item.b <= s.max_b) return;
+  if (item.latitude_or_x >= s.min_latitude_or_x && item.latitude_or_x <= s.max_latitude_or_x &&
+      item.longitude_or_y >= s.min_longitude_or_y && item.longitude_or_y <= s.max_longitude_or_y)
+    return;
   warnings.push_back("the point lies outside the sheet");
 }
 
@@ -77,20 +81,22 @@ class PointFileCheck {
   }
 
   void read_geographic(CheckedItem& item) {
-    input_->read_items(kOneText, item_values_);
+    // As the builder reads it: no more of the line than its last column.
+    const std::string_view text = input_->read_text(kLastPointLineColumn);
     const RawItem& raw = raw_.take_to(input_->offset());
-    const std::string_view text = std::get<std::string>(item_values_[0]);
     const std::optional<GeographicPoint> point = convert_point_line(text);
     auto& warnings = item.warnings;
-    if (text.substr(0, kByteOrderMark.size()) == kByteOrderMark) {
-      warnings.push_back(std::string(item.line == 1 ? "the file starts with" : "the line holds") +
-                         " a UTF-8 byte-order mark, which shifts the columns by 3");
+    const bool mark = text.substr(0, kByteOrderMark.size()) == kByteOrderMark;
+    if (mark) {
+      warnings.push_back(item.line == 1 ? "the file starts with a UTF-8 byte-order mark, which "
+                                          "shifts the columns by 3: save the file without it"
+                                        : "the line starts with a UTF-8 byte-order mark, which "
+                                          "shifts its columns by 3: delete it");
     }
-    const std::size_t gap = raw.leading_gap;
-    if (gap > 0 && !text.empty()) {
-      warnings.push_back(std::to_string(gap) +
-                         " blanks or TABs before the line are dropped: its columns shift left by " +
-                         std::to_string(gap));
+    if (raw.leading_gap > 0 && !text.empty()) {
+      item.notes.push_back(count_text(raw.leading_gap, "blank or TAB", "blanks or TABs") +
+                           " before the line dropped: its columns count from the first "
+                           "character after them");
     }
     if (raw.last == ',') {
       warnings.push_back(
@@ -105,21 +111,42 @@ class PointFileCheck {
                                          : "columns 1-5 hold \"" +
                                                printable(cut_field(text, kIdentifierField)) +
                                                "\", not a five-digit identifier";
-      if (!text.empty()) ++summary_.warnings;
+      if (!text.empty()) {
+        ++summary_.warnings;
+        if (!mark) put_geographic_slip(item, raw);
+      }
       return;
     }
     item.point = true;
     geographic_line_warnings(text, warnings);
     item.identifier = stored(point->identifier);
-    item.a = stored(point->latitude);
-    item.b = stored(point->longitude);
-    if (std::fabs(item.a) > 90.0) {
-      warnings.push_back("latitude " + number_text(item.a) + " is beyond 90 degrees");
+    item.latitude_or_x = stored(point->latitude);
+    item.longitude_or_y = stored(point->longitude);
+    if (std::fabs(item.latitude_or_x) > 90.0) {
+      warnings.push_back("latitude " + number_text(item.latitude_or_x) + " is beyond 90 degrees");
     }
-    if (std::fabs(item.b) > 180.0) {
-      warnings.push_back("longitude " + number_text(item.b) + " is beyond 180 degrees");
+    if (std::fabs(item.longitude_or_y) > 180.0) {
+      warnings.push_back("longitude " + number_text(item.longitude_or_y) +
+                         " is beyond 180 degrees");
     }
+    if (!warnings.empty() && !mark) put_geographic_slip(item, raw);
     check_sheet(options_, item, warnings);
+  }
+
+  // The slip in a line the builder misreads, first, when the line can be read loosely.
+  void put_geographic_slip(CheckedItem& item, const RawItem& raw) {
+    if (!raw.starts_line || raw.inner_line_ends > 0) return;
+    const LooseReading reading = read_loose_point_line(raw_.current_line());
+    const std::string& slip = reading.read ? reading.slip : reading.telling ? reading.reason : "";
+    if (slip.empty()) return;
+    item.warnings.insert(item.warnings.begin(), slip);
+  }
+
+  void put_planar_slip(CheckedItem& item, const RawItem& raw) {
+    if (!raw.starts_line || raw.inner_line_ends > 0) return;
+    const LoosePlanarReading reading = read_loose_planar_line(raw_.current_line());
+    if (reading.read) return;
+    item.warnings.insert(item.warnings.begin(), reading.reason);
   }
 
   void read_planar(CheckedItem& item) {
@@ -140,14 +167,18 @@ class PointFileCheck {
         warnings.push_back(std::string(kNames[i]) + " " + number_text(read) +
                            " is too small for the data base: stored as 0");
       } else if (moved > options_.tolerance) {
+        const bool lower = static_cast<double>(values[i]) < read;
+        const std::string by =
+            i == 0 ? number_text(moved) : metres_text(moved);  // X and Y are on the ground
         warnings.push_back(std::string(kNames[i]) + " " + number_text(read) + " is stored as " +
-                           number_text(values[i]) + ": moved by " + number_text(moved));
+                           number_text(values[i]) + " (" + by + (lower ? " lower" : " higher") +
+                           "): a 4-byte real keeps about 7 digits");
       }
     }
     item.point = true;
     item.identifier = values[0];
-    item.a = values[1];
-    item.b = values[2];
+    item.latitude_or_x = values[1];
+    item.longitude_or_y = values[2];
     if (const std::uint64_t spanned = raw.inner_line_ends; spanned > 0) {
       warnings.push_back("the point's three numbers run over " + std::to_string(spanned + 1) +
                          " lines");
@@ -160,6 +191,7 @@ class PointFileCheck {
         (point_.read[0] == 0.0 || point_.read[1] == 0.0 || point_.read[2] == 0.0)) {
       warnings.push_back("the line holds words, which read as the number 0");
     }
+    if (!warnings.empty()) put_planar_slip(item, raw);
     check_sheet(options_, item, warnings);
   }
 

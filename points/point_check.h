@@ -20,10 +20,10 @@ class FileSystem;
 // A sheet as a rectangle in the data base's coordinates (latitude and longitude in signed
 // decimal degrees, or X and Y), edges included.
 struct SheetBounds {
-  double min_a = 0.0;
-  double max_a = 0.0;
-  double min_b = 0.0;
-  double max_b = 0.0;
+  double min_latitude_or_x = 0.0;
+  double max_latitude_or_x = 0.0;
+  double min_longitude_or_y = 0.0;
+  double max_longitude_or_y = 0.0;
 };
 
 // The points of a full data base: its last coordinate record is the last one a 4-byte real
@@ -47,10 +47,15 @@ struct CheckedItem {
   bool point = false;      // false: the builder drops it
   // The values as the data base stores them (after the file real encoding).
   float identifier = 0.0f;
-  double a = 0.0;
-  double b = 0.0;
+  double latitude_or_x = 0.0;
+  double longitude_or_y = 0.0;
   std::string dropped_reason;  // when dropped
+  // The first names the slip where one can be told, and what to type instead; the others
+  // are what the builder will make of it.
   std::vector<std::string> warnings;
+  // What the builder does that changes nothing here (blanks before a line that is read
+  // right all the same); not warnings.
+  std::vector<std::string> notes;
 };
 
 struct PointCheckSummary {

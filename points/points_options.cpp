@@ -48,11 +48,11 @@ std::vector<std::string> split_commas(const std::string& text) {
 
 SheetBounds bounds_of(const CornerTable& corners) {
   SheetBounds bounds{corners[0].first, corners[0].first, corners[0].second, corners[0].second};
-  for (const auto& [a, b] : corners) {
-    bounds.min_a = std::min(bounds.min_a, a);
-    bounds.max_a = std::max(bounds.max_a, a);
-    bounds.min_b = std::min(bounds.min_b, b);
-    bounds.max_b = std::max(bounds.max_b, b);
+  for (const auto& [latitude, longitude] : corners) {
+    bounds.min_latitude_or_x = std::min(bounds.min_latitude_or_x, latitude);
+    bounds.max_latitude_or_x = std::max(bounds.max_latitude_or_x, latitude);
+    bounds.min_longitude_or_y = std::min(bounds.min_longitude_or_y, longitude);
+    bounds.max_longitude_or_y = std::max(bounds.max_longitude_or_y, longitude);
   }
   return bounds;
 }
@@ -107,8 +107,8 @@ SheetBounds parse_sheet(const std::string& text, MapVariant variant) {
 
 PointsOptions parse_points_options(const std::vector<std::string>& arguments) {
   static constexpr OptionSpec kOptions[] = {
-      {"geo"},       {"xy"},     {"sheet", 0, true}, {"tolerance", 0, true}, {"format", 0, true},
-      {"help", 'h'}, {"version"}};
+      {"geo"},          {"xy"},    {"sheet", 0, true}, {"tolerance", 0, true}, {"format", 0, true},
+      {"fix", 0, true}, {"force"}, {"verbose", 'v'},   {"help", 'h'},          {"version"}};
   const CommandLine line = parse_command_line(arguments, kOptions);
   PointsOptions options;
   std::optional<MapVariant> variant;
@@ -119,6 +119,10 @@ PointsOptions parse_points_options(const std::vector<std::string>& arguments) {
       options.help = true;
     } else if (option.name == "version") {
       options.version = true;
+    } else if (option.name == "verbose") {
+      options.verbose = true;
+    } else if (option.name == "force") {
+      options.force = true;
     } else if (option.name == "geo" || option.name == "xy") {
       const MapVariant v = option.name == "geo" ? MapVariant::Geographic : MapVariant::Planar;
       if (variant && *variant != v) throw PointsUsageError("--geo and --xy exclude each other");
@@ -130,6 +134,9 @@ PointsOptions parse_points_options(const std::vector<std::string>& arguments) {
       tolerance_given = true;
     } else if (option.name == "format") {
       options.format = format_named(option.value);
+    } else if (option.name == "fix") {
+      if (option.value.empty()) throw PointsUsageError("--fix needs the name of the copy to write");
+      options.fix_output = option.value;
     }
   }
   const std::vector<std::string>& files = line.operands;
@@ -143,12 +150,19 @@ PointsOptions parse_points_options(const std::vector<std::string>& arguments) {
   if (files.empty()) throw PointsUsageError("no point file");
   if (files.size() > 1) throw PointsUsageError("one point file only, not '" + files[1] + "' too");
   options.file = files[0];
+  if (options.force && options.fix_output.empty()) {
+    throw PointsUsageError("--force goes with --fix OUT");
+  }
+  if (!options.fix_output.empty() && (options.check.sheet || tolerance_given)) {
+    throw PointsUsageError("--fix writes a copy: --sheet and --tolerance are for the check");
+  }
   return options;
 }
 
 const char* points_usage() noexcept {
-  return "Usage: mapdbpoints --geo|--xy [--sheet CORNERS] [--tolerance T] [--format text|csv] "
-         "FILE\n"
+  return "Usage: mapdbpoints --geo|--xy [--sheet CORNERS] [--tolerance T] [--format text|csv]\n"
+         "                   [--verbose] FILE\n"
+         "       mapdbpoints --geo|--xy --fix OUT [--force] [--format text|csv] FILE\n"
          "Reads the point FILE as geomapdb (--geo) or xymapdb (--xy) will read it and says,\n"
          "line by line, what the data base will hold: each point with its identifier and its\n"
          "two stored values, each line that will be dropped and why, and warnings.\n"
@@ -164,12 +178,20 @@ const char* points_usage() noexcept {
          "  --tolerance T      with --xy: warn when the 4-byte real moves a value by more\n"
          "                     than T (default 0.001)\n"
          "  --format FORMAT    text (the default) or csv\n"
+         "  -v, --verbose      also say what the builder does that changes nothing, such as\n"
+         "                     blanks dropped before a line\n"
+         "  --fix OUT          write a copy of FILE to OUT with every line that can be read\n"
+         "                     one way only rewritten as the builder needs it, and list the\n"
+         "                     lines changed and those left as they are; FILE is not changed\n"
+         "  --force            let --fix replace an existing OUT\n"
          "  -h, --help         show this help\n"
          "  --version          show the version\n"
          "\n"
          "Exit status: 0 when the file is clean, 1 when there are warnings or dropped lines\n"
          "that are not empty, 2 for a wrong command line, a file that cannot be read, or a\n"
-         "report that cannot be written.\n";
+         "report that cannot be written. With --fix: 0 when every line is ready for the\n"
+         "builder, 1 when lines are left that it will misread or drop, 2 as above or when OUT\n"
+         "cannot be written.\n";
 }
 
 }  // namespace mapdb

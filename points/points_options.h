@@ -16,6 +16,10 @@ struct PointsOptions {
   std::string file;
   PointCheckOptions check;
   PointsFormat format = PointsFormat::Text;
+  bool verbose = false;  // also what the builder does that changes nothing
+  // --fix OUT: the repaired copy to write, and whether it may replace a file.
+  std::string fix_output;
+  bool force = false;
   bool help = false;
   bool version = false;
 };

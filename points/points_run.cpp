@@ -4,6 +4,9 @@
 
 #include "mapdb/coordinates.h"
 #include "mapdb/real_text.h"
+#include "points/fix_copy.h"
+#include "points/message_text.h"
+#include "points/point_file_fix.h"
 #include "points/points_options.h"
 #include "services/errors/runtime_error.h"
 
@@ -32,8 +35,8 @@ std::string csv_field(const std::string& text) {
 
 class Report {
  public:
-  Report(PointsFormat format, MapVariant variant, std::ostream& out)
-      : format_(format), variant_(variant), out_(out) {
+  Report(PointsFormat format, MapVariant variant, bool verbose, std::ostream& out)
+      : format_(format), variant_(variant), verbose_(verbose), out_(out) {
     if (format_ == PointsFormat::Csv)
       out_ << "line,status,identifier,first,second,message" << kCsvEnd;
   }
@@ -42,13 +45,18 @@ class Report {
     const std::string line = std::to_string(item.line);
     if (format_ == PointsFormat::Csv) {
       const std::string id = item.point ? real_text(item.identifier) : "";
-      const std::string a = item.point ? value_text(variant_, item.a) : "";
-      const std::string b = item.point ? value_text(variant_, item.b) : "";
+      const std::string a = item.point ? value_text(variant_, item.latitude_or_x) : "";
+      const std::string b = item.point ? value_text(variant_, item.longitude_or_y) : "";
       const std::string row = line + ",";
       if (item.point) {
         out_ << row << "point," << id << ',' << a << ',' << b << ',' << kCsvEnd;
       } else {
         out_ << row << "dropped,,,," << csv_field(item.dropped_reason) << kCsvEnd;
+      }
+      if (verbose_) {
+        for (const std::string& note : item.notes) {
+          out_ << row << "note," << id << ',' << a << ',' << b << ',' << csv_field(note) << kCsvEnd;
+        }
       }
       for (const std::string& warning : item.warnings) {
         out_ << row << "warning," << id << ',' << a << ',' << b << ',' << csv_field(warning)
@@ -58,11 +66,18 @@ class Report {
     }
     if (item.point) {
       out_ << "line " << line << ": point " << real_text(item.identifier) << " at "
-           << value_text(variant_, item.a) << ", " << value_text(variant_, item.b) << '\n';
+           << value_text(variant_, item.latitude_or_x) << ", "
+           << value_text(variant_, item.longitude_or_y) << '\n';
     } else {
       out_ << "line " << line << ": dropped: " << item.dropped_reason << '\n';
     }
-    for (const std::string& warning : item.warnings) out_ << "  warning: " << warning << '\n';
+    // The first warning names the slip; what follows from it is indented below.
+    for (std::size_t i = 0; i < item.warnings.size(); ++i) {
+      out_ << (i == 0 ? "  warning: " : "    ") << item.warnings[i] << '\n';
+    }
+    if (verbose_) {
+      for (const std::string& note : item.notes) out_ << "  note: " << note << '\n';
+    }
   }
 
   void end(const PointCheckSummary& summary, std::ostream& err) {
@@ -92,8 +107,74 @@ class Report {
  private:
   PointsFormat format_;
   MapVariant variant_;
+  bool verbose_;
   std::ostream& out_;
 };
+
+// The report of --fix: every line changed, every line left as it stands, and the summary.
+class FixReport {
+ public:
+  FixReport(PointsFormat format, std::ostream& out) : csv_(format == PointsFormat::Csv), out_(out) {
+    if (csv_) out_ << "line,status,old,new,message" << kCsvEnd;
+  }
+
+  void line(const FixedLine& line) {
+    const std::string number = std::to_string(line.line);
+    if (csv_) {
+      out_ << number << (line.changed ? ",changed," : ",left,") << csv_field(line.old_text) << ','
+           << csv_field(line.new_text) << ',' << csv_field(line.note) << kCsvEnd;
+      return;
+    }
+    if (line.changed) {
+      out_ << "line " << number << ": " << quoted(line.old_text) << " -> " << quoted(line.new_text)
+           << '\n';
+      if (!line.note.empty()) out_ << "  note: " << line.note << '\n';
+    } else {
+      out_ << "line " << number << ": left as it is: " << line.note << '\n';
+      out_ << "  " << quoted(line.old_text) << '\n';
+    }
+  }
+
+  void end(const FixSummary& summary, const std::string& copy, std::ostream& err) {
+    std::ostream& to = csv_ ? err : out_;
+    to << summary.lines << (summary.lines == 1 ? " line" : " lines") << " read, " << summary.changed
+       << " changed, " << summary.left << " left as "
+       << (summary.left == 1 ? "it was" : "they were") << "; written to " << copy
+       << " with CR LF line ends\n";
+  }
+
+ private:
+  bool csv_;
+  std::ostream& out_;
+};
+
+int run_fix(const PointsOptions& options, FileSystem& file_system, std::ostream& out,
+            std::ostream& err) {
+  FixReport report(options.format, out);
+  try {
+    FixCopy copy(file_system, options.fix_output, options.file, options.force);
+    const FixSummary summary = fix_point_file(
+        file_system, options.file, options.check.variant,
+        [&](std::string_view bytes) { copy.write(bytes); },
+        [&](const FixedLine& line) { report.line(line); });
+    copy.finish();
+    report.end(summary, options.fix_output, err);
+    out.flush();
+    if (!out) {
+      err << "mapdbpoints: the report could not be written\n";
+      return 2;
+    }
+    return summary.left > 0 ? 1 : 0;
+  } catch (const FixCopyError& e) {
+    out.flush();
+    err << "mapdbpoints: " << e.message << '\n';
+    return 2;
+  } catch (const RuntimeError& e) {
+    out.flush();
+    err << "mapdbpoints: " << options.file << ": " << e.text() << '\n';
+    return 2;
+  }
+}
 
 }  // namespace
 
@@ -109,7 +190,8 @@ int run_mapdbpoints(const std::vector<std::string>& arguments, FileSystem& file_
   if (options.version) {
     return answer_on_output("mapdbpoints", version_text("mapdbpoints"), out, err);
   }
-  Report report(options.format, options.check.variant, out);
+  if (!options.fix_output.empty()) return run_fix(options, file_system, out, err);
+  Report report(options.format, options.check.variant, options.verbose, out);
   try {
     const PointCheckSummary summary =
         check_point_file(file_system, options.file, options.check,

@@ -82,7 +82,7 @@ CornerTable PlanarBuilder::enter_corners(int option) {
 }
 
 bool PlanarBuilder::read_point(TextInput& input, PointReading& point) {
-  read_planar_point(input, scratch_, reading_);
+  read_planar_point(input, reading_);
   point.identifier = reading_.stored[0];
   point.latitude_or_x = reading_.stored[1];
   point.longitude_or_y = reading_.stored[2];

@@ -24,7 +24,6 @@ class PlanarBuilder : public MapBuilder {
   // One corner prompt: X, then Y.
   std::pair<double, double> enter_corner(std::string_view prompt);
 
-  std::vector<ItemValue> scratch_;
   PlanarReading reading_;
 };
 

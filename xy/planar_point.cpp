@@ -6,22 +6,16 @@
 #include "services/input/text_input.h"
 
 namespace mapdb {
-namespace {
-
-const EntryForm kOneReal8{ItemKind::Real8};
-
-}  // namespace
-
-float planar_value(double read) {
-  return std::get<float>(deliver_number(ScannedNumber{read, false, 0}, ItemKind::Real4));
-}
-
-void read_planar_point(TextInput& input, std::vector<ItemValue>& scratch, PlanarReading& point) {
+void read_planar_point(TextInput& input, PlanarReading& point) {
   for (std::size_t i = 0; i < point.read.size(); ++i) {
-    input.read_items(kOneReal8, scratch);
-    point.read[i] = std::get<double>(scratch[0]);
+    point.read[i] = input.read_real8();
     point.stored[i] = planar_value(point.read[i]);
   }
+}
+
+void read_planar_point(TextInput& input, std::vector<ItemValue>& /*scratch*/,
+                       PlanarReading& point) {
+  read_planar_point(input, point);
 }
 
 }  // namespace mapdb

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "services/input/item_kind.h"
+#include "services/input/number_grammar.h"
 
 namespace mapdb {
 
@@ -13,7 +14,9 @@ class TextInput;
 
 // A number of a point file as the data base stores it: the 8-byte value read, rounded to
 // the nearest 4-byte real; 6 beyond the 4-byte range. The same rule as a 4-byte item read.
-float planar_value(double read);
+inline float planar_value(double read) {
+  return deliver_real4(ScannedNumber{read, false, 0});
+}
 
 // One point: the numbers as read (8-byte) and as stored (4-byte), identifier, X, Y.
 struct PlanarReading {
@@ -23,7 +26,9 @@ struct PlanarReading {
 
 // Reads the three numbers of a point. Each is read and rounded before the next is read, so
 // errors come in the order of a read of three 4-byte items: 62 at the end of the file, 6 or
-// 13 for a bad number. `scratch` keeps its storage from point to point.
+// 13 for a bad number.
+void read_planar_point(TextInput& input, PlanarReading& point);
+// The same, for callers that still hand in item storage (no longer needed).
 void read_planar_point(TextInput& input, std::vector<ItemValue>& scratch, PlanarReading& point);
 
 }  // namespace mapdb

@@ -184,6 +184,29 @@ void File::raise_for_write(int os_error, std::uint64_t unstored) {
   raise_runtime_error(number);
 }
 
+void File::sync() {
+  if (fd_ < 0) raise_runtime_error(err::kBadFileNameOrNumber);
+  flush();
+  try {
+    file_system_.sync(fd_);
+  } catch (const OsError& error) {
+    raise_for(FileOperation::Close, error.code, name_, file_system_);
+  }
+}
+
+void File::lock() {
+  if (fd_ < 0) raise_runtime_error(err::kBadFileNameOrNumber);
+  try {
+    file_system_.lock(fd_);
+  } catch (const OsError& error) {
+    // Some network file systems take no locks: their files are written unlocked, as before,
+    // rather than never.
+    if (is_lock_unsupported(error.code)) return;
+    // Held by another writer: a lock violation.
+    raise_runtime_error(err::kPermissionDenied);
+  }
+}
+
 void File::close() {
   if (fd_ < 0) return;
   try {

@@ -71,6 +71,13 @@ class File {
   // Whether the last failed write met a full disk.
   bool met_full_disk() const noexcept { return full_disk_; }
 
+  // Writes what is gathered and brings the file's data to stable storage (57, or 61), so that
+  // what follows reaches the disk after it.
+  void sync();
+  // Takes the exclusive advisory lock of a writer on the file, held until it is closed: 70
+  // when another writer holds it. Where the file system has no locks the file stays unlocked.
+  void lock();
+
   // Flushes, brings the data to stable storage and closes, each result checked (57, or 61).
   // The descriptor is closed even when something fails.
   void close();

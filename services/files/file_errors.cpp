@@ -97,6 +97,10 @@ bool is_access_refused(int os_error) noexcept {
          os_error == EAGAIN || os_error == EWOULDBLOCK;
 }
 
+bool is_lock_unsupported(int os_error) noexcept {
+  return os_error == ENOLCK || os_error == EOPNOTSUPP || os_error == ENOSYS || os_error == EINVAL;
+}
+
 bool is_valid_file_name(const std::string& name) noexcept {
   // The system takes names as NUL-terminated strings: an embedded NUL would cut the name.
   return name.find('\0') == std::string::npos;

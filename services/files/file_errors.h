@@ -27,6 +27,9 @@ int error_number_for(FileOperation operation, int os_error, const std::string& n
 // lock violation): a record file is then tried in the next weaker mode.
 bool is_access_refused(int os_error) noexcept;
 
+// Whether errno says the file system takes no advisory locks.
+bool is_lock_unsupported(int os_error) noexcept;
+
 // The checks made before a file is opened on a channel: 64 for a name the file-name rules
 // refuse (an embedded NUL byte); the empty name (52) is checked by the caller first.
 bool is_valid_file_name(const std::string& name) noexcept;

@@ -39,6 +39,10 @@ class FileSystem {
   virtual bool is_directory(int fd) = 0;
   // Whether a directory of that name exists ("" is the current directory).
   virtual bool directory_exists(const std::string& name) = 0;
+  // Takes an exclusive advisory lock on the open file without waiting, held until the
+  // descriptor is closed (or the process ends); EWOULDBLOCK when another open of the file
+  // holds it. A file system whose files no other process can reach has nothing to lock.
+  virtual void lock(int fd) { static_cast<void>(fd); }
 };
 
 // The real file system: POSIX calls, retried on EINTR.

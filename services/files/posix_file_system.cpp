@@ -1,6 +1,7 @@
 // The only place in the programs that calls the system's file operations.
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -79,6 +80,15 @@ class PosixFileSystem final : public FileSystem {
     // Not retried: after an interrupted close the descriptor is gone already, and the data
     // was flushed by sync before.
     if (::close(fd) != 0 && errno != EINTR) throw_errno();
+  }
+
+  void lock(int fd) override {
+    // flock, not fcntl: its lock belongs to this open of the file, so opening and closing
+    // the same file elsewhere in the program (the existence probe) leaves it in place.
+    for (;;) {
+      if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return;
+      if (errno != EINTR) throw_errno();
+    }
   }
 
   bool is_directory(int fd) override {

@@ -1,10 +1,14 @@
 #pragma once
 // The number grammar shared by the keyboard, the item reads from files and text_to_number.
 
+#include <array>
+#include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
+#include "services/input/extended.h"
 #include "services/input/item_kind.h"
 
 namespace mapdb {
@@ -29,5 +33,140 @@ double text_to_number(std::string_view text);
 // The scanned number delivered into a numeric item kind: Real8 as formed, Real4 rounded to
 // the nearest 4-byte real, Integer16 exact or rounded half to even; 6 beyond the range.
 ItemValue deliver_number(const ScannedNumber& number, ItemKind kind);
+// The same for a Real4 item, without the variant.
+[[noreturn]] void raise_real4_overflow();
+inline float deliver_real4(const ScannedNumber& number) {
+  // Half an ulp above FLT_MAX: from there on the 4-byte real would be infinite.
+  constexpr double limit = 0x1p128 - 0x1p103;
+  if (std::fabs(number.value) >= limit) raise_real4_overflow();
+  const float f = static_cast<float>(number.value);
+  return f == 0.0f ? 0.0f : f;
+}
+
+// The general scanner alone, for every form of the grammar. scan_number gives the same as
+// this for every text, only faster for the common forms below.
+ScannedNumber scan_number_in_full(std::string_view text);
+
+// The decimal value significand * 10^scale, formed with a 64-bit significand and rounded
+// once more to the 8-byte real; 6 beyond the 8-byte range.
+double form_decimal_value(std::uint64_t significand, long scale, bool negative);
+// The same without raising: false beyond the 8-byte range.
+bool try_form_decimal_value(std::uint64_t significand, long scale, bool negative,
+                            double& value) noexcept;
+
+namespace common_number {
+
+// 10^k, k = 0..27: all of them are exact with a 64-bit significand (5^27 < 2^64).
+constexpr std::array<Extended, 28> make_exact_powers() {
+  std::array<Extended, 28> powers{};
+  Extended p = Extended::whole(1);
+  for (std::size_t k = 0; k < powers.size(); ++k) {
+    powers[k] = p;
+    p = p * Extended::whole(10);
+  }
+  return powers;
+}
+inline constexpr std::array<Extended, 28> kExactPowersOfTen = make_exact_powers();
+
+inline bool is_digit(char c) noexcept {
+  return static_cast<unsigned char>(c - '0') < 10;
+}
+
+// form_decimal_value for the scales of numbers written with up to 27 decimals and no
+// exponent, inline: the same operations (a division by an exact power of ten), so the same
+// bits. Only for those scales.
+inline double decimal_value(std::uint64_t significand, long scale, bool negative) {
+  if (significand == 0) return 0.0;
+  double d;
+  if (scale == 0 && significand <= (std::uint64_t{1} << 53)) {
+    d = static_cast<double>(significand);
+  } else {
+    d = (Extended::whole(significand) / kExactPowersOfTen[static_cast<std::size_t>(-scale)])
+            .to_double();
+  }
+  return negative ? -d : d;
+}
+
+}  // namespace common_number
+
+// The common forms of a number, read from [p, end) with nothing ignored inside: an optional
+// sign, digits with at most one point and at most 18 significant digits, and an optional
+// exponent (E or D in either case, an optional sign, 1 to 4 digits). Returns the end of the
+// number and sets `number` as scan_number_in_full would for these characters; returns nullptr
+// for any other form and for a value beyond the 8-byte range (no digit, a longer number or
+// exponent, an exponent letter without digits, a leading & or blank). What follows the number is
+// the caller's to judge: the general grammar would go on over a blank, TAB, line end or type
+// suffix.
+inline const char* scan_common_number(const char* p, const char* end, ScannedNumber& number) {
+  using common_number::is_digit;
+  const char* const start = p;
+  bool negative = false;
+  if (p < end && (*p == '-' || *p == '+')) {
+    negative = *p == '-';
+    ++p;
+  }
+  const char* const digits_start = p;
+  while (p < end && *p == '0') ++p;  // leading zeros are not significant
+  const char* significant_start = p;
+  std::uint64_t significand = 0;
+  while (p < end && is_digit(*p)) {
+    significand = significand * 10 + static_cast<unsigned char>(*p - '0');
+    ++p;
+  }
+  long significant = p - significant_start;
+  long scale = 0;
+  bool plain = true;
+  if (p < end && *p == '.') {
+    plain = false;
+    const char* const fraction_start = ++p;
+    if (significant == 0) {
+      while (p < end && *p == '0') ++p;
+    }
+    significant_start = p;
+    while (p < end && is_digit(*p)) {
+      significand = significand * 10 + static_cast<unsigned char>(*p - '0');
+      ++p;
+    }
+    significant += p - significant_start;
+    scale = -(p - fraction_start);
+    if (p == digits_start + 1) return nullptr;  // a point alone
+  } else if (p == digits_start) {
+    return nullptr;  // no digit
+  }
+  if (significant > 18) return nullptr;
+  if (p < end && ((*p | 0x20) == 'e' || (*p | 0x20) == 'd')) {
+    const char* e = p + 1;
+    bool exponent_negative = false;
+    if (e < end && (*e == '+' || *e == '-')) {
+      exponent_negative = *e == '-';
+      ++e;
+    }
+    const char* const exponent_start = e;
+    long exponent = 0;
+    while (e < end && is_digit(*e) && e - exponent_start < 4) {
+      exponent = exponent * 10 + (*e - '0');
+      ++e;
+    }
+    if (e == exponent_start || (e < end && is_digit(*e))) return nullptr;
+    scale += exponent_negative ? -exponent : exponent;
+    plain = false;
+    p = e;
+  }
+  if (scale <= 0 && scale >= -27) {
+    number.value = common_number::decimal_value(significand, scale, negative);
+  } else if (!try_form_decimal_value(significand, scale, negative, number.value)) {
+    return nullptr;  // an overflow is raised by the general path, which reads the item whole
+  }
+  number.plain_integer = plain;
+  number.length = static_cast<std::size_t>(p - start);
+  return p;
+}
+
+// Whether the general grammar would take more after a common number that stops at c: the
+// characters it ignores inside a number, and the type suffixes.
+inline bool continues_number(char c) noexcept {
+  return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '#' || c == '!' || c == '%' ||
+         c == '&';
+}
 
 }  // namespace mapdb

@@ -1,5 +1,6 @@
 #include "services/input/text_input.h"
 
+#include <algorithm>
 #include <memory>
 #include <new>
 #include <string>
@@ -11,37 +12,53 @@
 #include "services/errors/runtime_error.h"
 #include "services/files/file.h"
 #include "services/input/number_grammar.h"
+#include "services/input/number_scanner.h"
+#include "services/input/text_item.h"
 
 namespace mapdb {
 namespace {
 
-constexpr int kCtrlZ = 26;
-
-// Where the collection of an item stopped.
-enum class Stop {
-  Comma,     // taken already
-  Return,    // a carriage return, read: a line feed right after it belongs to it
-  LineFeed,  // a lone line feed, read: a line end of its own
-  Gap,       // a blank (or, in a number, a TAB) or the closing quote, read
-  End,       // the end of the file
-};
-
-// The text-item rule on the characters collected from a file: leading blanks, TABs and line
-// feeds dropped; a leading double quote takes everything after it to the end of what was
-// collected (the closing quote, if any, ended the collection); otherwise trailing blanks cut.
-std::string_view file_text_item(std::string_view collected) {
-  std::size_t i = 0;
-  while (i < collected.size() &&
-         (collected[i] == ' ' || collected[i] == '\t' || collected[i] == '\n')) {
-    ++i;
-  }
-  if (i < collected.size() && collected[i] == '"') return collected.substr(i + 1);
-  std::size_t last = collected.size();
-  while (last > i && collected[last - 1] == ' ') --last;
-  return collected.substr(i, last - i);
+bool is_gap(int c, bool numeric) noexcept {
+  return c == ' ' || (numeric && c == '\t');
 }
 
 }  // namespace
+
+// The characters of a numeric item as the number scanner reads them: up to a comma, a line
+// end, a blank or TAB, or the end of the file, NUL bytes dropped; the end of the item reads
+// as '\0', which never fits the grammar.
+class TextInput::NumericItem {
+ public:
+  NumericItem(TextInput& input, int first) : input_(input), c_(first) {}
+
+  char peek() {
+    while (c_ == 0) c_ = input_.next_byte();
+    return ends_item() ? '\0' : static_cast<char>(c_);
+  }
+  void take() { c_ = input_.next_byte(); }
+
+  // Reads the rest of the item past the number; where it stopped.
+  Stop finish() {
+    if (!ends_item()) {
+      bool other = false;
+      input_.skip_item_bytes(true, other);
+      c_ = input_.next_byte();
+    }
+    if (c_ < 0) return Stop::End;
+    if (c_ == ',') return Stop::Comma;
+    if (c_ == '\r') return Stop::Return;
+    if (c_ == '\n') return Stop::LineFeed;
+    return Stop::Gap;
+  }
+
+ private:
+  bool ends_item() const noexcept {
+    return c_ < 0 || (c_ != 0 && TextInput::ends_numeric_run(static_cast<char>(c_)));
+  }
+
+  TextInput& input_;
+  int c_;
+};
 
 TextInput::TextInput(std::unique_ptr<File> file) : reader_(std::move(file)) {}
 
@@ -73,72 +90,41 @@ void TextInput::push_back(int byte) noexcept {
   pushed_ = byte;
 }
 
-void TextInput::collect_item(ItemKind kind) {
-  const bool numeric = kind != ItemKind::Text;
-  // In a number a TAB separates like a blank; a text keeps its TABs.
-  auto is_gap = [numeric](int c) { return c == ' ' || (numeric && c == '\t'); };
-
-  int c = next_byte();
-  while (is_gap(c)) c = next_byte();
-  if (c < 0) raise_runtime_error(err::kInputPastEnd);
-
-  scratch_.clear();
-  Stop stop;
-  if (!numeric && c == '"') {
-    // A quoted text runs over line ends up to the closing quote.
-    scratch_.push_back('"');
-    for (;;) {
-      c = next_byte();
-      if (c < 0) {
-        stop = Stop::End;
+void TextInput::skip_item_bytes(bool numeric, bool& other) {
+  if (pushed_ >= 0) return;
+  for (;;) {
+    if (at_end_) return;
+    if (reader_.available() == 0 && !reader_.fill()) return;
+    const char* const from = reader_.data();
+    const char* const end = from + reader_.available();
+    const char* p = from;
+    while (p < end) {
+      const char c = *p;
+      if (c == ',' || c == '\r' || c == '\n' || c == kCtrlZ ||
+          (numeric && (c == ' ' || c == '\t'))) {
         break;
       }
-      if (c == '"') {
-        stop = Stop::Gap;
-        break;
-      }
-      if (c != 0) scratch_.push_back(static_cast<char>(c));
+      if (c != ' ' && c != 0) other = true;
+      ++p;
     }
-  } else {
-    for (;; c = next_byte()) {
-      if (c < 0) {
-        stop = Stop::End;
-      } else if (c == ',') {
-        stop = Stop::Comma;
-      } else if (c == '\r') {
-        stop = Stop::Return;
-      } else if (c == '\n') {
-        stop = Stop::LineFeed;
-      } else if (numeric && is_gap(c)) {
-        stop = Stop::Gap;
-      } else {
-        if (c != 0) scratch_.push_back(static_cast<char>(c));  // NUL bytes are dropped
-        // The ordinary characters that follow in the block are taken in one go.
-        const char* from = reader_.data();
-        const char* to = from;
-        const char* end = from + reader_.available();
-        while (to < end) {
-          const char ch = *to;
-          if (ch == ',' || ch == '\r' || ch == '\n' || ch == 0 || ch == kCtrlZ ||
-              (numeric && (ch == ' ' || ch == '\t'))) {
-            break;
-          }
-          ++to;
-        }
-        scratch_.append(from, static_cast<std::size_t>(to - from));
-        reader_.advance(static_cast<std::size_t>(to - from));
-        continue;
-      }
-      break;
-    }
+    reader_.advance(static_cast<std::size_t>(p - from));
+    if (p < end) return;
   }
+}
 
-  // The terminator: a comma or one line end is consumed; anything else waits for the next
-  // item.
+int TextInput::first_item_byte(bool numeric) {
+  int c = next_byte();
+  while (is_gap(c, numeric)) c = next_byte();
+  if (c < 0) raise_runtime_error(err::kInputPastEnd);
+  return c;
+}
+
+void TextInput::finish_item(Stop stop, bool numeric) {
+  int c;
   if (stop == Stop::Gap) {
     do {
       c = next_byte();
-    } while (is_gap(c));
+    } while (is_gap(c, numeric));
     if (c == ',') {
       stop = Stop::Comma;
     } else if (c == '\r') {
@@ -155,16 +141,126 @@ void TextInput::collect_item(ItemKind kind) {
   }
 }
 
+ScannedNumber TextInput::scan_numeric_item() {
+  NumericItem item(*this, first_item_byte(true));
+  ScannedNumber number;
+  try {
+    number = number_scanner::scan(item);
+  } catch (const RuntimeError& e) {
+    // A number's error comes once the item is read whole; a read error stops at once.
+    if (e.number() == err::kOverflow || e.number() == err::kTypeMismatch) {
+      finish_item(item.finish(), true);
+    }
+    throw;
+  }
+  finish_item(item.finish(), true);
+  return number;
+}
+
+ScannedNumber TextInput::read_scanned_number() {
+  ScannedNumber number;
+  if (take_common_number(number)) return number;
+  return scan_numeric_item();
+}
+
+double TextInput::read_real8_in_full() {
+  return scan_numeric_item().value;
+}
+
+bool TextInput::take_plain_text(std::string_view& value) {
+  if (at_end_ || pushed_ >= 0) return false;
+  const char* const begin = reader_.data();
+  const char* const end = begin + reader_.available();
+  const char* p = begin;
+  while (p < end && *p == ' ') ++p;
+  if (p == end || *p == '"') return false;
+  const char* q = p;
+  while (q < end && *q != ',' && *q != '\r' && *q != '\n' && *q != 0 && *q != kCtrlZ) ++q;
+  if (q == end || *q == 0 || *q == kCtrlZ) return false;
+  const char* next = q + 1;
+  if (*q == '\r') {
+    if (next == end || *next == kCtrlZ) return false;
+    if (*next == '\n') ++next;
+  }
+  value = text_item_view(std::string_view(p, static_cast<std::size_t>(q - p)), nullptr,
+                         QuotedItem::ToEnd);
+  reader_.advance(static_cast<std::size_t>(next - begin));
+  return true;
+}
+
+TextInput::Stop TextInput::collect_quoted_text(std::size_t limit) {
+  // A quoted text runs over line ends up to the closing quote.
+  for (;;) {
+    const int c = next_byte();
+    if (c < 0) return Stop::End;
+    if (c == '"') return Stop::Gap;
+    if (c != 0 && scratch_.size() <= limit) scratch_.push_back(static_cast<char>(c));
+  }
+}
+
+TextInput::Stop TextInput::collect_plain_text(std::size_t limit, bool& more) {
+  for (int c = next_byte();; c = next_byte()) {
+    if (c < 0) return Stop::End;
+    if (c == ',') return Stop::Comma;
+    if (c == '\r') return Stop::Return;
+    if (c == '\n') return Stop::LineFeed;
+    if (c == 0) continue;  // NUL bytes are dropped
+    // Blanks and TABs before the value are the rule's to drop: not kept, however many.
+    if (scratch_.empty() && (c == ' ' || c == '\t')) continue;
+    if (scratch_.size() <= limit) {
+      scratch_.push_back(static_cast<char>(c));
+      // The ordinary characters that follow in the block are taken in one go.
+      const char* from = reader_.data();
+      const char* to = from;
+      const char* end = from + std::min(reader_.available(), limit + 1 - scratch_.size());
+      while (to < end && *to != ',' && *to != '\r' && *to != '\n' && *to != 0 && *to != kCtrlZ) {
+        ++to;
+      }
+      scratch_.append(from, static_cast<std::size_t>(to - from));
+      reader_.advance(static_cast<std::size_t>(to - from));
+    } else {
+      // Past what is kept: only whether something other than blanks follows matters.
+      if (c != ' ') more = true;
+      skip_item_bytes(false, more);
+    }
+  }
+}
+
+std::string_view TextInput::collect_text(std::size_t limit) {
+  scratch_.clear();
+  const int first = first_item_byte(false);
+  if (first == '"') {
+    scratch_.push_back('"');
+    finish_item(collect_quoted_text(limit), false);
+    return std::string_view(scratch_).substr(1, limit);
+  }
+  push_back(first);
+  bool more = false;
+  finish_item(collect_plain_text(limit, more), false);
+  const std::string_view kept(scratch_);
+  // A value cut short is the start of the rule's value: after a quote (TABs before it) all of
+  // it; otherwise all of it when a character other than a blank was left out, and with the
+  // trailing blanks cut when only blanks were.
+  if (!kept.empty() && kept[0] == '"') return kept.substr(1, limit);
+  if (more) return kept.substr(0, limit);
+  return text_item_view(kept, nullptr, QuotedItem::ToEnd).substr(0, limit);
+}
+
+std::string_view TextInput::read_text(std::size_t limit) {
+  std::string_view value;
+  if (take_plain_text(value)) return value.substr(0, limit);
+  return collect_text(limit);
+}
+
 void TextInput::read_items(const EntryForm& form, std::vector<ItemValue>& values) {
   values.resize(form.size());
   for (std::size_t i = 0; i < form.size(); ++i) {
     const ItemKind kind = form[i];
-    collect_item(kind);
     if (kind != ItemKind::Text) {
-      values[i] = deliver_number(scan_number(scratch_), kind);
+      values[i] = deliver_number(read_scanned_number(), kind);
       continue;
     }
-    const std::string_view text = file_text_item(scratch_);
+    const std::string_view text = read_text(std::string_view::npos - 1);
     if (auto* held = std::get_if<std::string>(&values[i])) {
       held->assign(text);  // keeps the string's storage from read to read
     } else {
@@ -179,7 +275,7 @@ std::vector<ItemValue> TextInput::read_items(const EntryForm& form) {
   return values;
 }
 
-std::int16_t TextInput::at_end() {
+std::int16_t TextInput::at_end_slowly() {
   if (at_end_) return -1;
   if (pushed_ >= 0) return 0;
   const int c = next_byte();

@@ -5,11 +5,13 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "services/files/block_reader.h"
 #include "services/files/channels.h"
 #include "services/input/item_kind.h"
+#include "services/input/number_grammar.h"
 
 namespace mapdb {
 
@@ -19,6 +21,7 @@ class FileSystem;
 class TextInput : public Channel {
  public:
   static constexpr std::size_t kBlockSize = BlockReader::kBlockSize;
+  static constexpr char kCtrlZ = 26;  // ends the file wherever it stands
 
   explicit TextInput(std::unique_ptr<File> file);
   ~TextInput() override;
@@ -27,8 +30,21 @@ class TextInput : public Channel {
   // Raises 62 at the end of the file before an item starts, 6 or 13 for a bad number.
   void read_items(const EntryForm& form, std::vector<ItemValue>& values);
   std::vector<ItemValue> read_items(const EntryForm& form);
+  // One Real8 item, as read_items would give it. Inline: the common case of a point file.
+  double read_real8() {
+    ScannedNumber number;
+    if (take_common_number(number)) return number.value;
+    return read_real8_in_full();
+  }
+  // The first `limit` characters of one Text item as read_items would give it (all of them
+  // when it is shorter), valid until the next read. Holds no more than `limit` characters
+  // however long the item is.
+  std::string_view read_text(std::size_t limit);
   // -1 when the next read would meet the end of the file, 0 otherwise.
-  std::int16_t at_end();
+  std::int16_t at_end() {
+    if (!at_end_ && pushed_ < 0 && reader_.available() > 0 && *reader_.data() != kCtrlZ) return 0;
+    return at_end_slowly();
+  }
   // The byte offset in the file of the next character an item read takes (a character read
   // ahead and pushed back counts as not taken). Lets a checker tie items to their lines.
   std::uint64_t offset() const noexcept;
@@ -37,17 +53,88 @@ class TextInput : public Channel {
   void close_quietly() noexcept override;
 
  private:
+  // Where the collection of an item stopped.
+  enum class Stop {
+    Comma,     // taken already
+    Return,    // a carriage return, read: a line feed right after it belongs to it
+    LineFeed,  // a lone line feed, read: a line end of its own
+    Gap,       // a blank (or, in a number, a TAB) or the closing quote, read
+    End,       // the end of the file
+  };
+  class NumericItem;
+
+  std::int16_t at_end_slowly();
   // One byte of the file, or -1 at its physical end or at a Ctrl-Z (the end flag is set).
   int next_byte();
   void push_back(int byte) noexcept;
-  // Collects the next item's characters into scratch_ and consumes its terminator.
-  void collect_item(ItemKind kind);
+  // Takes the bytes up to the next one that ends an item (a comma, a line end, Ctrl-Z, the end
+  // of the file; in a number also a blank or TAB), block by block, keeping none; `other` is
+  // set when one of them was neither a blank nor a NUL.
+  void skip_item_bytes(bool numeric, bool& other);
+  // The first byte of the next item, blanks (and, for a number, TABs) skipped; 62 at the end.
+  int first_item_byte(bool numeric);
+
+  // A numeric item whose number and terminator lie in the block in one of the common forms,
+  // taken at once; false, having taken nothing, for any other.
+  bool take_common_number(ScannedNumber& number);
+  // Any numeric item, its characters scanned as they are read.
+  ScannedNumber scan_numeric_item();
+  ScannedNumber read_scanned_number();
+  double read_real8_in_full();
+  // The bytes that end a numeric item in the block, or make it leave the common path.
+  static bool ends_numeric_run(char c) noexcept {
+    return c == ',' || c == '\r' || c == '\n' || c == ' ' || c == '\t';
+  }
+
+  // A Text item without quote whose terminator lies in the block: its value, taken at once;
+  // false, having taken nothing, for any other.
+  bool take_plain_text(std::string_view& value);
+  // Any Text item, collected into scratch_ (its first limit + 1 characters past the blanks
+  // and TABs before it; `more` says whether a character other than a blank was left out).
+  std::string_view collect_text(std::size_t limit);
+  Stop collect_quoted_text(std::size_t limit);
+  Stop collect_plain_text(std::size_t limit, bool& more);
+
+  // Consumes what ends an item: a comma or one line end, blanks before it; anything else is
+  // left for the next item.
+  void finish_item(Stop stop, bool numeric);
 
   BlockReader reader_;
   int pushed_ = -1;  // a character read ahead, or -1
   bool at_end_ = false;
   std::string scratch_;
 };
+
+// The common path: the item, its terminator and what decides the terminator all lie in the
+// block, so the bytes are looked at once, in place, and taken in one step. Everything it does
+// not know (a pushed-back byte, the block's end, NUL, Ctrl-Z, other forms) goes the general way.
+inline bool TextInput::take_common_number(ScannedNumber& number) {
+  if (at_end_ || pushed_ >= 0) return false;
+  const char* const begin = reader_.data();
+  const char* const end = begin + reader_.available();
+  const char* p = begin;
+  while (p < end && (*p == ' ' || *p == '\t')) ++p;
+  ScannedNumber scanned;
+  const char* q = scan_common_number(p, end, scanned);
+  if (q == nullptr || q == end || !ends_numeric_run(*q)) return false;
+  if (*q == ' ' || *q == '\t') {
+    while (q < end && (*q == ' ' || *q == '\t')) ++q;
+    if (q == end || *q == kCtrlZ) return false;
+    if (*q != ',' && *q != '\r' && *q != '\n') {
+      // Left for the next item, as a pushed-back byte would be.
+      reader_.advance(static_cast<std::size_t>(q - begin));
+      number = scanned;
+      return true;
+    }
+  }
+  if (*q == '\r') {
+    if (q + 1 == end || q[1] == kCtrlZ) return false;
+    if (q[1] == '\n') ++q;
+  }
+  reader_.advance(static_cast<std::size_t>(q + 1 - begin));
+  number = scanned;
+  return true;
+}
 
 // Opens a file for item reads on a channel: 52 for a bad channel or an empty name, 64 for a
 // name the file-name rules refuse, 55 for a channel in use (before the file system is

@@ -2,12 +2,13 @@
 
 namespace mapdb {
 
-std::string_view text_item_view(std::string_view text, std::size_t* consumed) {
+std::string_view text_item_view(std::string_view text, std::size_t* consumed, QuotedItem quoted) {
   std::size_t i = 0;
   while (i < text.size() && (text[i] == ' ' || text[i] == '\t' || text[i] == '\n')) ++i;
   if (i < text.size() && text[i] == '"') {
-    std::size_t start = i + 1;
-    std::size_t close = text.find('"', start);
+    const std::size_t start = i + 1;
+    const std::size_t close =
+        quoted == QuotedItem::ToEnd ? std::string_view::npos : text.find('"', start);
     if (close == std::string_view::npos) {
       if (consumed) *consumed = text.size();
       return text.substr(start);

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <string>
+#include <utility>
+
 #include "services/input/text_input.h"
 #include "services/services.h"
 #include "tests/support/fault_file_system.h"
@@ -52,13 +56,39 @@ TEST_F(Naming, EmptyNameKeepsTheFileNames) {
   EXPECT_EQ(files.calls(FsCall::Open), 0);
 }
 
-TEST_F(Naming, MissingIndexFileIsANewDataBaseEvenBesideACoordinateFile) {
-  dir.write("MAP.LSF", "old");
+TEST_F(Naming, NoFileOfTheNameIsANewDataBaseWithoutAQuestion) {
   DatabaseName names{base("MAP"), base("MAP.NDX"), base("MAP.LSF")};
   EXPECT_TRUE(check_database_exists(services, names));
-  EXPECT_EQ(keys.face.keys_left(), 0u);
+  EXPECT_EQ(row(1), std::string(80, ' '));
   EXPECT_FALSE(services.channels.is_open(2));
   EXPECT_FALSE(services.trap.armed());
+}
+
+// A coordinate file without its index file would be written over as well: the question is
+// the same, also when the name is a link to a file elsewhere.
+TEST_F(Naming, ACoordinateFileAloneAsksAsAnIndexFileDoes) {
+  dir.write("ELSEWHERE", "old");
+  const std::pair<const char*, bool> replies[] = {{"N", false}, {"y", true}};
+  for (const bool link : {false, true}) {
+    for (const auto& [reply, accepted] : replies) {
+      SCOPED_TRACE(std::string(link ? "link, " : "file, ") + reply);
+      std::filesystem::remove(base("MAP.LSF"));
+      if (link) {
+        std::filesystem::create_symlink(base("ELSEWHERE"), base("MAP.LSF"));
+      } else {
+        dir.write("MAP.LSF", "old");
+      }
+      keys.console.clear_screen();
+      keys.face.type(reply);
+      DatabaseName names{base("MAP"), base("MAP.NDX"), base("MAP.LSF")};
+      EXPECT_EQ(check_database_exists(services, names), accepted);
+      EXPECT_EQ(row(1).substr(0, 24 + base("MAP").size() + 15),
+                "A FILE WITH THE NAME OF " + base("MAP") + " ALREADY EXISTS");
+      EXPECT_EQ(row(2).substr(0, 30), "DO YOU WANT TO CONTINUE(Y/N)? ");
+      EXPECT_EQ(files.open_descriptors(), 0);
+      EXPECT_EQ(dir.read("ELSEWHERE"), "old");
+    }
+  }
 }
 
 TEST_F(Naming, ExistingIndexFileAsksAndOnlyYAccepts) {

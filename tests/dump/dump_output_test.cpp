@@ -14,6 +14,7 @@
 #include "dump/dump_run.h"
 #include "dump/dump_text.h"
 #include "dump/svg_furniture.h"
+#include "dump/svg_labels.h"
 #include "mapdb/map_database.h"
 #include "services/files/channels.h"
 #include "services/files/file_system.h"
@@ -181,8 +182,12 @@ TEST_F(DumpOutput, SvgFitsThePageWithYUp) {
   EXPECT_LT(upper_left_y, lower_left_y);  // Y grows up the page
   EXPECT_NEAR(lower_left_y - upper_left_y, 50.0 * 720.0 / 202.5, 0.01);
   EXPECT_NEAR(std::stod(match[5]) - std::stod(match[1]), 100.0 * 720.0 / 202.5, 0.01);
-  EXPECT_NE(svg.out.find(">7</text>"), std::string::npos);
+  // 8 is labelled; 7, just below the lower edge and beside the corner's label, finds no
+  // free place and is counted.
   EXPECT_NE(svg.out.find(">8</text>"), std::string::npos);
+  EXPECT_NE(svg.out.find(">1 label left out: no place beside the dot was free</text>"),
+            std::string::npos);
+  EXPECT_NE(svg.out.find(">2 points outside the sheet, drawn hollow</text>"), std::string::npos);
   // The highest point and the lowest 720 units apart.
   const std::regex circle("<circle cx=\"[0-9.]+\" cy=\"([0-9.]+)\" r=\"2\"");
   std::vector<double> ys;
@@ -250,31 +255,102 @@ TEST_F(DumpOutput, SvgShowsCornersScaleNorthAndTheCodes) {
   }
 }
 
-// Labels are left out, with a note, past a few hundred points; codes past the tenth share a
-// colour.
-TEST_F(DumpOutput, SvgLeavesLabelsOutOfACrowdedPicture) {
-  for (const int points : {300, 301}) {
-    SCOPED_TRACE(points);
-    std::vector<Point> crowd;
-    for (int k = 1; k <= points; ++k) {
-      crowd.push_back(
-          {k * 0.25, 50.0 - k * 0.125, static_cast<float>(k % 12), static_cast<float>(k)});
-    }
-    write(MapVariant::Planar, "CROWD", "CROWD   ",
-          {{{0.0, 50.0}, {0.0, 0.0}, {100.0, 0.0}, {100.0, 50.0}}}, crowd);
-    const Dump svg = run({"--format", "svg", "CROWD"});
-    EXPECT_EQ(svg.status, 0);
-    const bool labelled = points == 300;
-    EXPECT_EQ(fills_by_label(svg.out).size(), labelled ? 300u : 0u);
-    EXPECT_EQ(svg.out.find("301 points: their identifiers are left out") != std::string::npos,
-              !labelled);
-    // The first ten codes met, 1 to 10, coloured; 11 and 0 share the grey.
-    EXPECT_NE(svg.out.find(">code 10: 25 points</text>"), std::string::npos);
-    EXPECT_EQ(svg.out.find(">code 0: "), std::string::npos);
-    EXPECT_EQ(svg.out.find(">code 11: "), std::string::npos);
-    EXPECT_TRUE(std::regex_search(
-        svg.out, std::regex("fill=\"#999999\"/>\n<text [^>]*>other codes: 50 points</text>")));
+// The boxes of the texts of one group of a picture, as the picture estimates them.
+std::vector<PageBox> text_boxes(const std::string& svg, const std::string& group,
+                                double font_size) {
+  const std::size_t from = svg.find("<g class=\"" + group + "\"");
+  const std::size_t to = svg.find("</g>", from);
+  const std::string part = svg.substr(from, to - from);
+  const std::regex text(
+      "<text x=\"([0-9.-]+)\" y=\"([0-9.-]+)\"( text-anchor=\"(\\w+)\")?>([^<]*)</text>");
+  std::vector<PageBox> boxes;
+  for (auto it = std::sregex_iterator(part.begin(), part.end(), text); it != std::sregex_iterator();
+       ++it) {
+    const std::string label = (*it)[5];
+    const double left = text_left(std::stod((*it)[1]), (*it)[4].str(), label, font_size);
+    boxes.push_back(text_box(left, std::stod((*it)[2]), label, font_size));
   }
+  return boxes;
+}
+
+bool overlap(const PageBox& a, const PageBox& b) {
+  return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+
+// Every label beside its dot covers no other label, no dot and no corner label; those that
+// find no place are left out and counted, and past the labelled limit all are.
+TEST_F(DumpOutput, SvgLabelsCoverNothingAndTheLeftOutAreCounted) {
+  std::vector<Point> crowd;
+  for (int k = 1; k <= 900; ++k) {
+    crowd.push_back({(k % 30) * 3.4 + (k / 30) * 0.37, (k / 30) * 1.7, static_cast<float>(k % 12),
+                     static_cast<float>(k)});
+  }
+  write(MapVariant::Planar, "CROWD", "CROWD   ",
+        {{{0.0, 50.0}, {0.0, 0.0}, {100.0, 0.0}, {100.0, 50.0}}}, crowd);
+  const Dump svg = run({"--format", "svg", "CROWD"});
+  ASSERT_EQ(svg.status, 0);
+  const std::vector<PageBox> labels = text_boxes(svg.out, "points", 10.0);
+  const std::vector<PageBox> corners = text_boxes(svg.out, "corner-labels", 10.0);
+  ASSERT_EQ(corners.size(), 8u);
+  const std::regex circle("<circle cx=\"([0-9.]+)\" cy=\"([0-9.]+)\" r=\"2\"");
+  std::vector<PageBox> dots;
+  for (auto it = std::sregex_iterator(svg.out.begin(), svg.out.end(), circle);
+       it != std::sregex_iterator(); ++it) {
+    const double x = std::stod((*it)[1]);
+    const double y = std::stod((*it)[2]);
+    dots.push_back({x - 2, y - 2, x + 2, y + 2});
+  }
+  ASSERT_EQ(dots.size(), 900u);
+  for (std::size_t i = 0; i < labels.size(); ++i) {
+    for (std::size_t j = i + 1; j < labels.size(); ++j) ASSERT_FALSE(overlap(labels[i], labels[j]));
+    for (const PageBox& dot : dots) ASSERT_FALSE(overlap(labels[i], dot)) << i;
+    for (const PageBox& corner : corners) ASSERT_FALSE(overlap(labels[i], corner)) << i;
+  }
+  ASSERT_GT(labels.size(), 100u);
+  ASSERT_LT(labels.size(), 900u);
+  EXPECT_NE(svg.out.find(">" + std::to_string(900 - labels.size()) +
+                         " labels left out: no place beside the dot was free</text>"),
+            std::string::npos);
+  // The first ten codes met, 1 to 10, coloured; 11 and 0 share the grey.
+  EXPECT_NE(svg.out.find(">code 10: 75 points</text>"), std::string::npos);
+  EXPECT_EQ(svg.out.find(">code 11: "), std::string::npos);
+  EXPECT_TRUE(std::regex_search(
+      svg.out, std::regex("fill=\"#999999\"/>\n<text [^>]*>other codes: 150 points</text>")));
+
+  crowd.resize(kMostLabelledPoints + 1, crowd.back());
+  write(MapVariant::Planar, "CROWD", "CROWD   ",
+        {{{0.0, 50.0}, {0.0, 0.0}, {100.0, 0.0}, {100.0, 50.0}}}, crowd);
+  const Dump many = run({"--format", "svg", "CROWD"});
+  EXPECT_TRUE(text_boxes(many.out, "points", 10.0).empty());
+  EXPECT_NE(many.out.find(">10001 points: their identifiers are left out"), std::string::npos);
+}
+
+// Points beyond the sheet's edges are hollow and counted; ticks mark round values along the
+// edges; the title block names the data base and what is known of its reference system.
+TEST_F(DumpOutput, SvgShowsPointsOffTheSheetTicksAndTheTitleBlock) {
+  write(MapVariant::Geographic, "GEO", "TEST MAP        ",
+        {{{34.875, -118.125}, {34.75, -118.125}, {34.75, -118.0}, {34.875, -118.0}}},
+        {{34.8, -118.1, 7, 1}, {34.875, -118.0, 7, 2}, {34.9, -118.05, 7, 3}});
+  Dump svg = run({"--format", "svg", "GEO"});
+  EXPECT_NE(svg.out.find("fill=\"white\" stroke=\"#1f77b4\" stroke-width=\"1\"/><text"),
+            std::string::npos);
+  EXPECT_NE(svg.out.find(">1 point outside the sheet, drawn hollow</text>"), std::string::npos);
+  EXPECT_NE(svg.out.find(">every point labelled with its identifier</text>"), std::string::npos);
+  for (const char* tick :
+       {">118°06′W</text>", ">118°02′W</text>", ">34°46′N</text>", ">34°52′N</text>"}) {
+    EXPECT_NE(svg.out.find(tick), std::string::npos) << tick;
+  }
+  EXPECT_EQ(tick_step(MapVariant::Geographic, 0.125), 2.0 / 60);
+  EXPECT_EQ(tick_step(MapVariant::Geographic, 0.25), 2.5 / 60);
+  EXPECT_EQ(tick_step(MapVariant::Planar, 100.0), 20.0);
+  EXPECT_EQ(tick_step(MapVariant::Planar, 5000.0), 1000.0);
+  EXPECT_NE(svg.out.find(">data base GEO · 3 points · datum not recorded</text>"),
+            std::string::npos);
+  dir.write("GEO.prj", "PROJCS[\"NAD83 / UTM zone 11N\",GEOGCS[\"NAD83\"]]");
+  svg = run({"--format", "svg", "GEO"});
+  EXPECT_NE(svg.out.find(">data base GEO · 3 points · reference system NAD83 / UTM zone 11N "
+                         "(from GEO.prj)</text>"),
+            std::string::npos);
 }
 
 TEST_F(DumpOutput, PointsPastTheEndOfTheCoordinateFileHaveNoCoordinates) {

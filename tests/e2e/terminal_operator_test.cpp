@@ -96,8 +96,7 @@ TEST(TerminalOperator, ABreakStaysInSightAfterTheProgramEnded) {
     session.keys("C-c");
     ASSERT_TRUE(session.shows("Hit any key to return to system")) << term;
     EXPECT_TRUE(session.shows("ENTER MAP DATA BASE NAME: ab*Break*")) << term;
-    std::this_thread::sleep_for(std::chrono::milliseconds(400));  // keys typed ahead are dropped
-    session.type("x");
+    session.type("x");  // pressed as soon as the message shows: it is the key
     EXPECT_EQ(session.status(), "130\n") << term;
   }
 }
@@ -130,7 +129,6 @@ TEST(TerminalOperator, CtrlCDuringAConversionEndsItAtOnceWithEveryPointKept) {
     ASSERT_TRUE(session.shows("Hit any key to return to system")) << term;
     EXPECT_LT(Clock::now() - pressed, std::chrono::seconds(1)) << term;
     EXPECT_TRUE(session.shows("*Break*")) << term;
-    std::this_thread::sleep_for(std::chrono::milliseconds(400));
     session.type("x");
     EXPECT_EQ(session.status(), "130\n") << term;
 
@@ -176,8 +174,8 @@ TEST(TerminalOperator, ATerminalWithoutAFullScreenKeepsItsOwnEchoAndEditing) {
     session.type("C");
     session.keys("Enter");
     ASSERT_TRUE(session.shows("ENTER TITLE OF MAP: ")) << term;
-    // The reply shows once (the terminal's echo), on the prompt's row, and the name holds no
-    // escape sequence (the data base is named ABC).
+    // The reply shows once, on the prompt's row, and the name holds no escape sequence (the
+    // data base is named ABC).
     EXPECT_EQ(text_at(session.pane, 2, 1, 20), "ENTER TITLE OF MAP: ") << term;
     session.type("TI");
     session.keys("C-c");

@@ -17,10 +17,12 @@
 #include <functional>
 #include <memory>
 #include <random>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "dump/dump_run.h"
 #include "geo/geographic_builder.h"
 #include "mapdb/file_real.h"
 #include "mapdb/record_file.h"
@@ -46,18 +48,19 @@ struct Variant {
   const char* module;
   std::size_t record_length;
   std::string corner;
+  std::string older_corner;  // that of an older data base of the name
   std::function<std::string(int)> line;
   std::function<void(Services&)> body;
 };
 
 const Variant kVariants[] = {
-    {"geomapdb", "GEOMAPDB", 16, "34,52,30,N,118,7,30,W",
+    {"geomapdb", "GEOMAPDB", 16, "34,52,30,N,118,7,30,W", "35,0,0,N,119,0,0,W",
      [](int k) {
        return std::to_string(1000000 + k).substr(1) + " 34 52 " + std::to_string(10 + k % 40) +
               ".5N118 07 20.25W";
      },
      [](Services& s) { GeographicBuilder(s).run(); }},
-    {"xymapdb", "XYMAPDB ", 8, "100,50",
+    {"xymapdb", "XYMAPDB ", 8, "100,50", "300,90",
      [](int k) {
        return std::to_string(k) + "," + std::to_string(100 + k) + ".5,-" + std::to_string(k * 3);
      },
@@ -70,8 +73,10 @@ std::string point_file(const Variant& variant) {
   return text;
 }
 
-std::string dialogue(const Variant& variant, const std::string& points) {
-  return "DB\nSWEEP\n1\n" + variant.corner + "\n" + points + "\n7\nN\n";
+// `over`: the answer to the question before an existing data base is written over.
+std::string dialogue(const Variant& variant, const std::string& points,
+                     const std::string& over = "") {
+  return "DB\n" + over + "SWEEP\n1\n" + variant.corner + "\n" + points + "\n7\nN\n";
 }
 
 struct Outcome {
@@ -104,16 +109,17 @@ bool point_stored(const Variant& variant, const Outcome& run, const Outcome& cle
 }
 
 // The header counts exactly the points both of whose records are stored, with the title
-// and corners and the header's other bytes as in the run without faults.
-void expect_counts_what_is_stored(const Variant& variant, const Outcome& run,
-                                  const Outcome& clean) {
+// and corners and the header's other bytes as in the run without faults. After a crash,
+// which leaves no time for a last header, points stored since the last one may be uncounted.
+void expect_counts_what_is_stored(const Variant& variant, const Outcome& run, const Outcome& clean,
+                                  bool crashed = false) {
   if (!has_header(variant, run)) return;  // the first header itself failed
   const float count = counted(run);
   ASSERT_GE(count, 0.0f);
   ASSERT_LE(count, static_cast<float>(kPoints));
   const int points = static_cast<int>(count);
   for (int k = 1; k <= points; ++k) ASSERT_TRUE(point_stored(variant, run, clean, k)) << k;
-  EXPECT_FALSE(points < kPoints && point_stored(variant, run, clean, points + 1))
+  EXPECT_FALSE(!crashed && points < kPoints && point_stored(variant, run, clean, points + 1))
       << "point " << points + 1 << " is stored but not counted";
   const std::size_t corners = 5 * variant.record_length;
   EXPECT_EQ(run.coordinates.substr(0, corners), clean.coordinates.substr(0, corners));
@@ -136,16 +142,28 @@ class BuilderRuns : public ::testing::Test {
   Outcome run(const Variant& variant, const std::function<void(FaultFileSystem&)>& fault,
               int* writes = nullptr, const std::string& more_lines = {}) {
     TempDir dir;
-    dir.write("POINTS.TXT", point_file(variant) + more_lines);
-    if (::chdir(dir.path().c_str()) != 0) throw std::runtime_error("chdir");
     FaultFileSystem files;
     fault(files);
-    LineConsole line(dialogue(variant, "POINTS.TXT"));
+    const Outcome outcome = run_in(dir, variant, files, more_lines);
+    if (writes != nullptr) *writes = files.calls(FsCall::WriteAt);
+    EXPECT_EQ(files.open_descriptors(), 0);
+    return outcome;
+  }
+
+  // The dialogue in that folder; over the data base `older` when given, whose files are put
+  // there first and written over with the operator's consent.
+  Outcome run_in(const TempDir& dir, const Variant& variant, FileSystem& files,
+                 const std::string& more_lines = {}, const Outcome* older = nullptr) {
+    dir.write("POINTS.TXT", point_file(variant) + more_lines);
+    if (older != nullptr) {
+      dir.write("DB.NDX", older->index);
+      dir.write("DB.LSF", older->coordinates);
+    }
+    if (::chdir(dir.path().c_str()) != 0) throw std::runtime_error("chdir");
+    LineConsole line(dialogue(variant, "POINTS.TXT", older != nullptr ? "Y\n" : ""));
     Services services(line.console, files, line.io, variant.module);
     const EndStatus status = run_program(services, [&] { variant.body(services); });
     Outcome outcome{line.io.output(), status.exit_code, dir.read("DB.NDX"), dir.read("DB.LSF")};
-    if (writes != nullptr) *writes = files.calls(FsCall::WriteAt);
-    EXPECT_EQ(files.open_descriptors(), 0);
     if (::chdir(old_dir_.c_str()) != 0) throw std::runtime_error("chdir");
     return outcome;
   }
@@ -154,6 +172,15 @@ class BuilderRuns : public ::testing::Test {
 };
 
 class WriteFaultSweep : public BuilderRuns, public ::testing::WithParamInterface<int> {};
+
+// The writes of the first header: the index header cleared, the title and corners, the index
+// header that counts no points.
+constexpr int kFirstHeaderWrites = 3;
+
+// Whether the index header is the cleared one, which no reader takes for a data base's.
+bool header_cleared(const Outcome& run) {
+  return run.index.size() >= 20 && run.index.compare(0, 20, std::string(20, '\0')) == 0;
+}
 
 TEST_P(WriteFaultSweep, EveryWritePositionFailingKeepsTheHeaderTrue) {
   const Variant& variant = kVariants[GetParam()];
@@ -190,10 +217,148 @@ TEST_P(WriteFaultSweep, EveryWritePositionFailingKeepsTheHeaderTrue) {
         continue;
       }
       EXPECT_NE(outcome.output.find(fault.report), std::string::npos) << outcome.output;
+      if (n <= kFirstHeaderWrites) {
+        EXPECT_TRUE(header_cleared(outcome));
+        continue;
+      }
       expect_counts_what_is_stored(variant, outcome, clean);
     }
   }
 }
+
+// Whether mapdbdump --check calls the data base DB in the folder consistent.
+bool check_passes(const TempDir& dir) {
+  std::ostringstream out;
+  std::ostringstream err;
+  return run_mapdbdump({"--check", dir.file("DB")}, posix_file_system(), out, err) == kDumpSuccess;
+}
+
+// The real file system, with the process ending at once, as at a crash, before the nth
+// positioned write.
+class CrashingFileSystem : public FaultFileSystem {
+ public:
+  static constexpr int kCrashed = 99;
+  explicit CrashingFileSystem(int nth) : nth_(nth) {}
+  std::size_t write_at(int fd, const void* buffer, std::size_t n, std::uint64_t offset) override {
+    if (++count_ == nth_) ::_exit(kCrashed);
+    return FaultFileSystem::write_at(fd, buffer, n, offset);
+  }
+
+ private:
+  int nth_;
+  int count_ = 0;
+};
+
+// Runs written over an older data base of the name, which holds more points under another
+// title and other corners. However a run ends, the files hold a true new data base (this
+// run's title and corners, a header counting what is stored) or one the check refuses: never
+// older points or counts beside the new title and corners, nor new counts beside the old.
+class OverAnOlderDataBase : public BuilderRuns, public ::testing::WithParamInterface<int> {
+ protected:
+  void SetUp() override {
+    BuilderRuns::SetUp();
+    const Variant& variant = kVariants[GetParam()];
+    TempDir dir;
+    std::string points;
+    for (int k = 1; k <= kOlderPoints; ++k) points += variant.line(k + 100) + "\r\n";
+    dir.write("OLDER.TXT", points);
+    if (::chdir(dir.path().c_str()) != 0) throw std::runtime_error("chdir");
+    LineConsole line("DB\nOLDER\n1\n" + variant.older_corner + "\nOLDER.TXT\n3\nN\n");
+    Services services(line.console, posix_file_system(), line.io, variant.module);
+    const EndStatus status = run_program(services, [&] { variant.body(services); });
+    older_ = Outcome{line.io.output(), status.exit_code, dir.read("DB.NDX"), dir.read("DB.LSF")};
+    if (::chdir(old_dir_.c_str()) != 0) throw std::runtime_error("chdir");
+    ASSERT_EQ(older_.exit_code, 0) << older_.output;
+    ASSERT_EQ(counted(older_), static_cast<float>(kOlderPoints));
+  }
+
+  // The outcome of a run over the older data base that ends as it may: a true new data base,
+  // or one the check refuses.
+  void expect_new_or_refused(const Variant& variant, const TempDir& dir, const Outcome& run,
+                             const Outcome& clean, bool crashed = false) {
+    if (check_passes(dir)) expect_counts_what_is_stored(variant, run, clean, crashed);
+  }
+
+  static constexpr int kOlderPoints = kPoints + 20;
+  Outcome older_;
+};
+
+TEST_P(OverAnOlderDataBase, AFailedWriteNeverMixesOldAndNew) {
+  const Variant& variant = kVariants[GetParam()];
+  TempDir clean_dir;
+  FaultFileSystem no_faults;
+  const Outcome clean = run_in(clean_dir, variant, no_faults, {}, &older_);
+  ASSERT_EQ(clean.exit_code, 0) << clean.output;
+  ASSERT_TRUE(check_passes(clean_dir));
+  ASSERT_EQ(counted(clean), static_cast<float>(kPoints));
+
+  struct Fault {
+    FsCall call;
+    int code;
+    int exit_code;
+    int first_header_calls;  // the calls of that kind the first header makes
+  };
+  const Fault faults[] = {{FsCall::WriteAt, EIO, 57, kFirstHeaderWrites},
+                          {FsCall::WriteAt, ENOSPC, 61, kFirstHeaderWrites},
+                          {FsCall::Sync, EIO, 57, 2}};
+  for (const Fault& fault : faults) {
+    for (int n = 1; n <= no_faults.calls(fault.call); ++n) {
+      SCOPED_TRACE("errno " + std::to_string(fault.code) + " at call " + std::to_string(n) +
+                   (fault.call == FsCall::Sync ? " of sync" : " of write"));
+      TempDir dir;
+      FaultFileSystem files;
+      files.fail(fault.call, fault.code, n);
+      const Outcome outcome = run_in(dir, variant, files, {}, &older_);
+      EXPECT_EQ(outcome.exit_code, fault.exit_code);
+      EXPECT_EQ(files.open_descriptors(), 0);
+      // Within the first header not even an empty data base is there yet.
+      if (n <= fault.first_header_calls) {
+        EXPECT_FALSE(check_passes(dir));
+      }
+      expect_new_or_refused(variant, dir, outcome, clean);
+    }
+  }
+}
+
+TEST_P(OverAnOlderDataBase, ACrashAtAnyWriteNeverMixesOldAndNew) {
+  const Variant& variant = kVariants[GetParam()];
+  TempDir clean_dir;
+  FaultFileSystem no_faults;
+  const Outcome clean = run_in(clean_dir, variant, no_faults, {}, &older_);
+  const int writes = no_faults.calls(FsCall::WriteAt);
+
+  for (int n = 1; n <= writes; ++n) {
+    SCOPED_TRACE("crash before write " + std::to_string(n));
+    TempDir dir;
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      CrashingFileSystem files(n);
+      run_in(dir, variant, files, {}, &older_);
+      ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), CrashingFileSystem::kCrashed);
+    const Outcome outcome{"", -1, dir.read("DB.NDX"), dir.read("DB.LSF")};
+    if (n == 1) {
+      // Nothing of the run was written: the older data base stands as it was.
+      EXPECT_EQ(outcome.index, older_.index);
+      EXPECT_EQ(outcome.coordinates, older_.coordinates);
+      continue;
+    }
+    if (n <= kFirstHeaderWrites) {
+      EXPECT_FALSE(check_passes(dir));
+    }
+    expect_new_or_refused(variant, dir, outcome, clean, true);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Builders, OverAnOlderDataBase, ::testing::Values(0, 1),
+                         [](const auto& info) {
+                           return std::string(kVariants[info.param].program);
+                         });
 
 // geomapdb reports a bad point line and goes on: only xymapdb has a later error of its own.
 TEST_F(BuilderRuns, AFailedWriteOfGatheredRecordsIsReportedBeforeALaterBadLine) {
@@ -206,10 +371,10 @@ TEST_F(BuilderRuns, AFailedWriteOfGatheredRecordsIsReportedBeforeALaterBadLine) 
   ASSERT_NE(bad.exit_code, 0);
   ASSERT_NE(bad.exit_code, 61);
   EXPECT_EQ(counted(bad), static_cast<float>(kPoints));
-  // The first point write-out (after the two header writes) meets a full disk: had every
+  // The first point write-out (after the three header writes) meets a full disk: had every
   // record been written when asked, that would have ended the run before the bad line.
   const Outcome full = run(
-      variant, [](FaultFileSystem& f) { f.fail(FsCall::WriteAt, ENOSPC, 3); }, nullptr, bad_line);
+      variant, [](FaultFileSystem& f) { f.fail(FsCall::WriteAt, ENOSPC, 4); }, nullptr, bad_line);
   EXPECT_EQ(full.exit_code, 61) << full.output;
   EXPECT_EQ(counted(full), 0.0f);
   expect_counts_what_is_stored(variant, full, bad);

@@ -1,6 +1,9 @@
 // Arbitrary bytes through the number grammar and the text-item rule: the only errors allowed
-// are Overflow and Type mismatch, and every length stays inside the text.
+// are Overflow and Type mismatch, every length stays inside the text, and the common-form
+// path gives what the general scanner gives, to the bit and to the error.
 
+#include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -15,6 +18,17 @@ namespace {
 
 void check(bool condition) {
   if (!condition) std::abort();
+}
+
+// The value's bits, the integer flag and the length, or the error number.
+template <typename F>
+std::array<std::uint64_t, 4> outcome(F&& f) {
+  try {
+    const mapdb::ScannedNumber n = f();
+    return {std::bit_cast<std::uint64_t>(n.value), n.plain_integer, n.length, 0};
+  } catch (const mapdb::RuntimeError& e) {
+    return {0, 0, 0, static_cast<std::uint64_t>(e.number())};
+  }
 }
 
 template <typename F>
@@ -41,6 +55,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       expect_number_errors_only([&] { deliver_number(number, kind); });
     }
   });
+
+  check(outcome([&] { return scan_number(text); }) ==
+        outcome([&] { return scan_number_in_full(text); }));
 
   std::size_t consumed = 0;
   const std::string_view item = text_item_view(text, &consumed);

@@ -1,6 +1,7 @@
 // Arbitrary bytes as a point file, checked as both builders read it: no crash, no hang, the
 // points of the preview the very ones a plain read of the file gives, and every item tied to
-// a line in file order.
+// a line in file order. Repaired as --fix repairs it: every line it rewrites is one the
+// builder reads without a warning, and the copy has a CR LF after every line.
 
 #include <cstddef>
 #include <cstdint>
@@ -12,7 +13,9 @@
 
 #include "geo/point_line.h"
 #include "mapdb/file_real.h"
+#include "points/geographic_line_warnings.h"
 #include "points/point_check.h"
+#include "points/point_file_fix.h"
 #include "services/errors/runtime_error.h"
 #include "services/files/channels.h"
 #include "services/files/file_system.h"
@@ -87,7 +90,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         check_point_file(files, name, options, [&](const CheckedItem& item) {
           check(item.line >= last_line);
           last_line = item.line;
-          if (item.point) previewed.push_back({item.identifier, item.a, item.b});
+          if (item.point)
+            previewed.push_back({item.identifier, item.latitude_or_x, item.longitude_or_y});
         });
     check(summary.points == previewed.size());
     check(last_line <= summary.lines_read + 1);
@@ -98,6 +102,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       check(same_value(previewed[i].a, plain[i].a));
       check(same_value(previewed[i].b, plain[i].b));
     }
+
+    std::string copy;
+    const FixSummary fixed = fix_point_file(
+        files, name, variant, [&](std::string_view bytes) { copy.append(bytes); },
+        [&](const FixedLine& line) {
+          if (!line.changed || line.note.find("; ") != std::string::npos) return;
+          if (variant == MapVariant::Geographic) {
+            check(line.new_text.size() == kLastPointLineColumn);
+            const std::optional<GeographicPoint> p = convert_point_line(line.new_text);
+            check(p.has_value());
+            std::vector<std::string> warnings;
+            geographic_line_warnings(line.new_text, warnings);
+            check(warnings.empty());
+            check(p->latitude >= -90.0 && p->latitude <= 90.0);
+            check(p->longitude >= -180.0 && p->longitude <= 180.0);
+          } else {
+            check(line.new_text.find_first_of(" \t\r\n") == std::string::npos);
+          }
+        });
+    check(fixed.changed + fixed.left <= fixed.lines);
+    check(copy.empty() || copy.substr(copy.size() - 2) == "\r\n" || copy.back() == '\x1A');
   }
   return 0;
 }

@@ -7,7 +7,10 @@
 #include <functional>
 #include <tuple>
 
+#include "cpl_vsi.h"
+#include "gdal_utils.h"
 #include "ogr_spatialref.h"
+#include "services/files/file_system.h"
 #include "tests/gdal/gdal_fixture.h"
 
 namespace mapdb::testing {
@@ -334,6 +337,7 @@ TEST_F(DriverWrite, RefusedDataBasesLeaveNothing) {
 TEST_F(DriverWrite, AnExistingDataBaseIsWrittenAnewOnlyInUpdateMode) {
   make_planar();
   const std::string original = dir.read("XY.NDX");
+  const std::string original_points = dir.read("XY.LSF").substr(40);  // after the corners
   ASSERT_EQ(chmod(path("XY.NDX").c_str(), 0600), 0);
   {
     GdalErrors errors;
@@ -346,15 +350,29 @@ TEST_F(DriverWrite, AnExistingDataBaseIsWrittenAnewOnlyInUpdateMode) {
     GdalErrors errors;
     DatasetPtr update = open_vector(path("XY.NDX"), {}, true);
     ASSERT_NE(update, nullptr);
-    EXPECT_NE(update->DeleteLayer(1), OGRERR_NONE);  // the sheet alone
     EXPECT_NE(update->GetLayer(0)->CreateFeature(
                   std::make_unique<OGRFeature>(update->GetLayer(0)->GetLayerDefn()).get()),
               OGRERR_NONE);  // -append
-    ASSERT_EQ(errors.failures.size(), 2u);
-    EXPECT_NE(errors.failures[1].find("points are not added to an existing data base"),
+    ASSERT_EQ(errors.failures.size(), 1u);
+    EXPECT_NE(errors.failures[0].find("points are not added to an existing data base"),
               std::string::npos);
   }
   EXPECT_EQ(dir.read("XY.NDX"), original);
+  // The sheet deleted: the same points, the corners of their extent.
+  {
+    GdalErrors errors;
+    DatasetPtr update = open_vector(path("XY.NDX"), {}, true);
+    ASSERT_NE(update, nullptr);
+    ASSERT_EQ(update->DeleteLayer(1), OGRERR_NONE);
+    update.reset();
+    ASSERT_EQ(errors.warnings.size(), 1u);
+    EXPECT_NE(errors.warnings[0].find("the corners are the extent of the points"),
+              std::string::npos);
+  }
+  EXPECT_EQ(dir.read("XY.NDX"), original);
+  EXPECT_EQ(dir.read("XY.LSF").substr(40), original_points);
+  EXPECT_STREQ(open_vector(path("XY.NDX"))->GetLayer(0)->GetMetadataItem("CORNERS"),
+               "1.5 4649776,1.5 -2.25,500000.09375 -2.25,500000.09375 4649776");
   // -overwrite with another layer name: a new point layer, nothing deleted first.
   for (const bool delete_first : {true, false}) {
     GdalErrors errors;
@@ -378,6 +396,82 @@ TEST_F(DriverWrite, AnExistingDataBaseIsWrittenAnewOnlyInUpdateMode) {
   struct stat info {};
   ASSERT_EQ(stat(path("XY.NDX").c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0600u);
+}
+
+// Every file goes through GDAL's virtual files: a copy into /vsimem/ is the builder's data
+// base byte for byte, and a data base read from inside a zip gives its points.
+TEST_F(DriverWrite, RoundTripsThroughMemoryAndAZip) {
+  make_geographic();
+  make_planar();
+  const auto virtual_bytes = [](const std::string& name) {
+    std::string bytes;
+    if (VSILFILE* file = VSIFOpenL(name.c_str(), "rb")) {
+      char buffer[4096];
+      std::size_t n = 0;
+      while ((n = VSIFReadL(buffer, 1, sizeof buffer, file)) > 0) bytes.append(buffer, n);
+      VSIFCloseL(file);
+    }
+    return bytes;
+  };
+  const std::string zip = "/vsizip/" + path("both.zip");
+  for (const std::string stem : {"GEO", "XY"}) {
+    SCOPED_TRACE(stem);
+    DatasetPtr source = open_vector(path(stem + ".NDX"));
+    ASSERT_NE(source, nullptr);
+    const char* const arguments[] = {"-f", "MapDB", nullptr};
+    GDALVectorTranslateOptions* options =
+        GDALVectorTranslateOptionsNew(const_cast<char**>(arguments), nullptr);
+    GDALDatasetH handle = source.get();
+    const std::string copy = "/vsimem/" + stem + ".NDX";
+    GDALClose(GDALVectorTranslate(copy.c_str(), nullptr, 1, &handle, options, nullptr));
+    GDALVectorTranslateOptionsFree(options);
+    for (const char* extension : {".NDX", ".LSF"}) {
+      const std::string bytes = virtual_bytes("/vsimem/" + stem + extension);
+      EXPECT_EQ(bytes, dir.read(stem + extension)) << extension;
+      VSIUnlink(("/vsimem/" + stem + extension).c_str());
+      VSILFILE* member = VSIFOpenL((zip + "/" + stem + extension).c_str(), "wb");
+      ASSERT_NE(member, nullptr);
+      VSIFWriteL(bytes.data(), 1, bytes.size(), member);
+      VSIFCloseL(member);
+    }
+  }
+  for (const std::string stem : {"GEO", "XY"}) {
+    DatasetPtr zipped = open_vector(zip + "/" + stem + ".NDX");
+    ASSERT_NE(zipped, nullptr) << stem;
+    DatasetPtr plain = open_vector(path(stem + ".NDX"));
+    OGRLayer* points = zipped->GetLayer(0);
+    EXPECT_EQ(points->GetFeatureCount(TRUE), 3);
+    FeaturePtr last = own(points->GetFeature(3));
+    ASSERT_NE(last, nullptr);
+    FeaturePtr expected = own(plain->GetLayer(0)->GetFeature(3));
+    EXPECT_TRUE(last->GetGeometryRef()->Equals(expected->GetGeometryRef()));
+    EXPECT_EQ(last->GetFieldAsDouble("identifier"), expected->GetFieldAsDouble("identifier"));
+  }
+}
+
+// One writer at a time: a data base that another writer holds (a builder writing it) is not
+// replaced, and the refused write leaves no file of its own behind.
+TEST_F(DriverWrite, ADataBaseAnotherWriterHoldsIsNotReplaced) {
+  make_planar();
+  const std::string original = dir.read("XY.NDX");
+  FileSystem& files = posix_file_system();
+  const int held = files.open(path("XY.NDX"), OpenMode::ReadOnly);
+  files.lock(held);
+  {
+    GdalErrors errors;
+    DatasetPtr update = open_vector(path("XY.NDX"), {}, true);
+    ASSERT_NE(update, nullptr);
+    ASSERT_EQ(update->DeleteLayer(0), OGRERR_NONE);
+    OGRLayer* layer = point_layer(*update, "points", nullptr, {"TITLE=NEW"});
+    ASSERT_NE(layer, nullptr);
+    EXPECT_NE(add_point(*layer, 1, 2), OGRERR_NONE);
+    ASSERT_FALSE(errors.failures.empty());
+    EXPECT_NE(errors.failures[0].find("Permission denied"), std::string::npos)
+        << errors.failures[0];
+  }
+  files.close(held);
+  EXPECT_EQ(dir.read("XY.NDX"), original);
+  EXPECT_EQ(files_of("XY"), (std::vector<std::string>{"XY.LSF", "XY.NDX"}));
 }
 
 }  // namespace

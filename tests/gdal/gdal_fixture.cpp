@@ -72,11 +72,18 @@ GdalErrors::~GdalErrors() {
   g_collectors.pop_back();
 }
 
-ToolRun run_tool(const std::string& directory, const std::vector<std::string>& arguments) {
-  std::string command = "cd " + quoted(directory) + " &&";
+ToolRun run_tool(const std::string& directory, const std::vector<std::string>& arguments,
+                 const std::string& preload, const std::vector<std::string>& environment) {
+  std::string command = "cd " + quoted(directory) + " && env";
 #ifdef MAPDB_TOOL_PRELOAD
-  command += " LD_PRELOAD=" + quoted(MAPDB_TOOL_PRELOAD) + " ASAN_OPTIONS=detect_leaks=0";
+  const std::string libraries =
+      std::string(MAPDB_TOOL_PRELOAD) + (preload.empty() ? "" : ":" + preload);
+  command += " ASAN_OPTIONS=detect_leaks=0";
+#else
+  const std::string& libraries = preload;
 #endif
+  if (!libraries.empty()) command += " LD_PRELOAD=" + quoted(libraries);
+  for (const std::string& setting : environment) command += " " + quoted(setting);
   for (const std::string& argument : arguments) command += " " + quoted(argument);
   command += " 2>&1";
   ToolRun run;

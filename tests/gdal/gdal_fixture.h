@@ -44,8 +44,10 @@ struct ToolRun {
   std::string output;  // standard output and standard error together
   int exit_code = -1;
 };
-// Runs a GDAL tool (ogrinfo, ogr2ogr) in the directory with the arguments.
-ToolRun run_tool(const std::string& directory, const std::vector<std::string>& arguments);
+// Runs a GDAL tool (ogrinfo, ogr2ogr) in the directory with the arguments, a library
+// preloaded into it when one is named, and the environment settings ("NAME=VALUE") given.
+ToolRun run_tool(const std::string& directory, const std::vector<std::string>& arguments,
+                 const std::string& preload = "", const std::vector<std::string>& environment = {});
 
 class BuilderDatabases : public ::testing::Test {
  protected:

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/gdal/gdal_fixture.h"
+#include "tests/support/program_run.h"
 
 namespace mapdb::testing {
 namespace {
@@ -97,6 +98,103 @@ TEST_F(GdalTools, RefusedSourcesLeaveNothing) {
     EXPECT_NE(run.output.find("points only"), std::string::npos) << run.output;
     for (const std::string& name : files()) EXPECT_EQ(name.rfind("OUT.", 0), std::string::npos);
   }
+}
+
+// Points, a text identifier that is no number and a line: under -skipfailures the two good
+// points are written and the others named; without it ogr2ogr stops and nothing is left.
+TEST_F(GdalTools, SkipFailuresWritesTheRestAndAStopLeavesNothing) {
+  dir.write("mixed.csv",
+            "WKT,id\n\"POINT (1 2)\",1\n\"POINT (3 4)\",A12\n\"LINESTRING (0 0,1 1)\",3\n"
+            "\"POINT (5 6)\",6\n");
+  ToolRun run =
+      run_tool(dir.path(), {"ogr2ogr", "-f", "MapDB", "-skipfailures", "S.NDX", "mixed.csv"});
+  EXPECT_EQ(run.exit_code, 0) << run.output;
+  EXPECT_NE(
+      run.output.find("feature number 2 of layer mixed is not written: the identifier field id "
+                      "holds \"A12\", which is not a number"),
+      std::string::npos)
+      << run.output;
+  EXPECT_NE(run.output.find("a LINESTRING: a map data base holds points only"), std::string::npos);
+  run = run_tool(dir.path(), {"ogrinfo", "-q", "S.NDX", "points"});
+  EXPECT_NE(run.output.find("identifier (Real) = 6"), std::string::npos) << run.output;
+
+  run = run_tool(dir.path(), {"ogr2ogr", "-f", "MapDB", "N.NDX", "mixed.csv"});
+  EXPECT_NE(run.exit_code, 0) << run.output;
+  for (const std::string& name : files()) EXPECT_EQ(name.rfind("N.", 0), std::string::npos) << name;
+}
+
+// A data base that fails when it is put in place: ogr2ogr fails, and the old pair stands.
+TEST_F(GdalTools, AFailureAtCloseFailsOgr2ogrAndKeepsTheOldPair) {
+  make_planar();
+  make_geographic();
+  const std::string index = dir.read("XY.NDX");
+  const std::string coordinates = dir.read("XY.LSF");
+  for (const char* how : {"-overwrite", "new"}) {
+    SCOPED_TRACE(how);
+    std::vector<std::string> arguments = {"ogr2ogr", "-f", "MapDB", "XY.NDX", "GEO.NDX"};
+    if (std::string(how) == "new")
+      arguments[3] = "NEW.NDX";
+    else
+      arguments.insert(arguments.begin() + 3, how);
+    const ToolRun run =
+        run_tool(dir.path(), arguments, MAPDB_RENAME_FAULT, {"MAPDB_FAIL_RENAME_TO=.NDX"});
+    EXPECT_NE(run.exit_code, 0) << run.output;
+    EXPECT_NE(run.output.find("cannot put the data base in place: Permission denied"),
+              std::string::npos)
+        << run.output;
+    EXPECT_EQ(dir.read("XY.NDX"), index);
+    EXPECT_EQ(dir.read("XY.LSF"), coordinates);
+    for (const std::string& name : files()) {
+      EXPECT_EQ(name.find(".part"), std::string::npos) << name;
+      EXPECT_EQ(name.rfind("NEW.", 0), std::string::npos) << name;
+    }
+  }
+}
+
+TEST_F(GdalTools, OverwriteAnyLayerNameAppendRefusedSomePointsKeepTheSheet) {
+  make_geographic();
+  make_planar();
+  ToolRun run = run_tool(dir.path(), {"ogr2ogr", "-f", "MapDB", "-overwrite", "XY.NDX", "GEO.NDX",
+                                      "points", "-nln", "waypoints"});
+  ASSERT_EQ(run.exit_code, 0) << run.output;
+  run = run_tool(dir.path(), {"ogrinfo", "-so", "XY.NDX", "points"});
+  EXPECT_NE(run.output.find("VARIANT=GEO"), std::string::npos) << run.output;
+  run = run_tool(dir.path(), {"ogr2ogr", "-f", "MapDB", "-append", "XY.NDX", "GEO.NDX", "points"});
+  EXPECT_NE(run.exit_code, 0);
+  EXPECT_NE(run.output.find("points are not added to an existing data base"), std::string::npos)
+      << run.output;
+  // Two points of three, and the sheet of the source.
+  run = run_tool(dir.path(),
+                 {"ogr2ogr", "-f", "MapDB", "TWO.NDX", "GEO.NDX", "points", "-limit", "2"});
+  ASSERT_EQ(run.exit_code, 0) << run.output;
+  run = run_tool(dir.path(), {"ogrinfo", "-so", "TWO.NDX", "points"});
+  EXPECT_NE(run.output.find("CORNERS=-118.125 34.875,-118.125 34.75,-118 34.75,-118 34.875"),
+            std::string::npos)
+      << run.output;
+  EXPECT_EQ(dir.read("TWO.LSF").substr(16, 64), dir.read("GEO.LSF").substr(16, 64));
+}
+
+// The reference goes to NAME.prj, comes back from it, and reaches mapdbdump's GeoJSON.
+TEST_F(GdalTools, TheReferenceIsKeptBesideTheDataBase) {
+  make_planar();
+  ToolRun run = run_tool(dir.path(), {"ogr2ogr", "-f", "MapDB", "UTM.NDX", "XY.NDX", "points",
+                                      "-a_srs", "EPSG:32611"});
+  ASSERT_EQ(run.exit_code, 0) << run.output;
+  EXPECT_EQ(dir.read("UTM.prj").rfind("PROJCS[\"WGS_1984_UTM_Zone_11N\"", 0), 0u);
+  run = run_tool(dir.path(), {"ogrinfo", "-so", "UTM.NDX", "points"});
+  EXPECT_NE(run.output.find("UTM zone 11N"), std::string::npos) << run.output;
+  run = run_tool(dir.path(), {"ogrinfo", "-so", "UTM.NDX", "points", "-oo", "CRS=EPSG:32612"});
+  EXPECT_NE(run.output.find("UTM zone 12N"), std::string::npos) << run.output;
+  const ArgumentsRun dump =
+      run_with_arguments(dir.path(), "mapdbdump", {"--format=geojson", "UTM.NDX"});
+  ASSERT_EQ(dump.exit_code, 0) << dump.err;
+  dir.write("utm.json", dump.out);
+  run = run_tool(dir.path(), {"ogrinfo", "-so", "-al", "utm.json"});
+  EXPECT_NE(run.output.find("UTM zone 11N"), std::string::npos) << run.output;
+  run = run_tool(dir.path(), {"ogr2ogr", "-f", "MapDB", "NOPRJ.NDX", "XY.NDX", "points", "-a_srs",
+                              "EPSG:32611", "-lco", "PRJ=NO"});
+  ASSERT_EQ(run.exit_code, 0) << run.output;
+  for (const std::string& name : files()) EXPECT_NE(name, "NOPRJ.prj");
 }
 
 }  // namespace

@@ -3,9 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <functional>
+#include <stdexcept>
+#include <utility>
 
 #include "mapdb/database_name.h"
 #include "services/errors/runtime_error.h"
+#include "services/files/channels.h"
+#include "services/files/file.h"
 #include "services/services.h"
 #include "tests/support/error_of.h"
 #include "tests/support/fault_file_system.h"
@@ -106,6 +111,59 @@ TEST_F(Fill, OpeningASecondDataBaseFinishesTheFirst) {
   fill.finish();
   EXPECT_EQ(record_hex(dir.read("TWO.NDX"), 20, 1),
             "00 00 00 00 00 00 20 83 00 00 20 83 00 00 00 00 00 00 00 00");
+}
+
+// One writer at a time: a second writer of the data base is refused (70) before it writes
+// anything, until the first has closed its files, however the first run ends.
+TEST_F(Fill, ASecondWriterIsRefusedUntilTheFirstClosesTheDataBase) {
+  const std::pair<const char*, std::function<void()>> ends[] = {
+      {"finish", [&] { fill.finish(); }},
+      {"finish after a failure", [&] { fill.finish_after_failure(); }},
+  };
+  for (const auto& [how, end] : ends) {
+    SCOPED_TRACE(how);
+    fill.open(names);
+    fill.start("FIRST   ", CornerTable{});
+    fill.append_point(1, 2, 3, 7);
+    // The existence probe opens and closes the index file: the lock stays.
+    File::open_input(files, names.index_file).reset();
+    const DatabaseName partial{names.index_file, dir.file("DB.NDX.part"), dir.file("DB.LSF.part")};
+    for (const std::string& locked : {std::string(), names.index_file}) {
+      Channels channels;
+      FillSession second(channels, files, MapVariant::Planar);
+      const std::size_t writes = files.writes().size();
+      EXPECT_EQ(error_of([&] { second.open(locked.empty() ? names : partial, locked); }), 70);
+      EXPECT_EQ(files.writes().size(), writes) << "the refused writer writes nothing";
+      EXPECT_FALSE(channels.is_open(3)) << "nor opens the coordinate file";
+    }
+    end();
+    EXPECT_EQ(record_hex(dir.read("DB.NDX"), 20, 1),
+              "00 00 00 81 00 00 20 83 00 00 40 83 00 00 60 83 00 00 00 00");
+    Channels channels;
+    FillSession second(channels, files, MapVariant::Planar);
+    EXPECT_EQ(error_of([&] { second.open(names); }), 0);
+    second.finish_after_failure();
+  }
+}
+
+// The data base a writer fills new files for is locked only when it exists, and never made.
+TEST_F(Fill, ALockedDataBaseThatDoesNotExistIsNotMade) {
+  const DatabaseName partial{names.index_file, dir.file("DB.NDX.part"), dir.file("DB.LSF.part")};
+  fill.open(partial, names.index_file);
+  fill.finish_after_failure();
+  EXPECT_THROW(dir.read("DB.NDX"), std::runtime_error);
+}
+
+// A file system that takes no locks is written unlocked; a lock held elsewhere is 70.
+TEST_F(Fill, LockRefusalsOfTheFileSystem) {
+  const std::pair<int, int> cases[] = {{ENOLCK, 0}, {EOPNOTSUPP, 0}, {EWOULDBLOCK, 70}};
+  for (const auto& [code, number] : cases) {
+    SCOPED_TRACE(code);
+    files.fail(FsCall::Lock, code);
+    EXPECT_EQ(error_of([&] { fill.open(names); }), number);
+    fill.finish_after_failure();
+    EXPECT_EQ(files.open_descriptors(), 0);
+  }
 }
 
 }  // namespace

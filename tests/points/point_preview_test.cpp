@@ -30,6 +30,7 @@ struct PreviewCase {
   int builder_exit;                   // 0, or the run-time error that stops it
   std::size_t warnings;               // as the summary counts them
   std::vector<const char*> expected;  // words each found in one of the warnings
+  const char* first = "";             // words of the first warning of the first item warned
 };
 
 const std::string kGood = "0000134 52 30.000N118 07 30.000W";
@@ -44,14 +45,30 @@ std::vector<PreviewCase> cases() {
        geo,
        "00001 34 52 30.000N118 07 30.000W\r\n",
        0,
-       7,
-       {"column 8 holds \"4\"", "N or S belongs"}},
+       8,
+       {"column 8 holds \"4\"", "N or S belongs"},
+       "a blank at column 6 after the identifier: the latitude must start in column 6"},
       {"seconds without decimals",
        geo,
        "0000434 52 30N118 07 30W\r\n",
        0,
-       6,
-       {"\"30N118\"", "ends at column 24"}},
+       7,
+       {"\"30N118\"", "ends at column 24"},
+       "latitude seconds \"30\" have no decimals: write \"30.000\" (columns 12-17)"},
+      {"TAB between the fields",
+       geo,
+       "0000834\t52 30.000N118 07 30.000W\r\n",
+       0,
+       2,
+       {"column 8 holds \"<TAB>\""},
+       "a TAB at column 8: use blanks"},
+      {"right-aligned identifier",
+       geo,
+       "    1 34 52 30.000N118 07 30.000W\r\n",
+       0,
+       2,
+       {},
+       "identifier \"1\" has 1 digit: write \"00001\" (columns 1-5)"},
       {"comma inside a line",
        geo,
        kGood + ",52\r\n",
@@ -63,13 +80,10 @@ std::vector<PreviewCase> cases() {
        "\xEF\xBB\xBF" + kGood + "\r\n" + kGood + "\r\n",
        0,
        2,
-       {"byte-order mark"}},
-      {"leading blanks",
-       geo,
-       "  " + kGood + "\r\n\t" + kGood + "\r\n",
-       0,
-       2,
-       {"shift left by 2", "shift left by 1"}},
+       {},
+       "the file starts with a UTF-8 byte-order mark, which shifts the columns by 3: save the "
+       "file without it"},
+      {"leading blanks", geo, "  " + kGood + "\r\n\t" + kGood + "\r\n", 0, 0, {}},
       {"out of range",
        geo,
        "0000795 75 75.000X190 07 30.000W\r\n",
@@ -88,10 +102,31 @@ std::vector<PreviewCase> cases() {
        {}},
       {"bad type suffix", geo, "0000134 52 30.5%N118 07 30.000W\r\n", 13, 1, {}},
       {"xy clean", xy, "7,1.5,-2.25\r\n8,100.5,200.25\r\n9 0 10\r\n-3.5 1e3 1D2\n", 0, 0, {}},
-      {"xy UTM northing", xy, "1,512345.25,5234567.89\r\n", 0, 1, {"moved by"}},
-      {"xy heading line", xy, "ID,X,Y\r\n1,2,3\r\n", 0, 1, {"words"}},
+      {"xy UTM northing",
+       xy,
+       "1,32512344.9,5234567.89\r\n",
+       0,
+       2,
+       {},
+       "X 32512344.9 is stored as 32512344 (0.90 m lower): a 4-byte real keeps about 7 digits"},
+      {"xy decimal commas",
+       xy,
+       "2 12,5 7,25\r\n",
+       62,
+       3,
+       {"line goes on"},
+       "\"12,5\" looks like a decimal comma: the comma separates numbers here, write 12.5"},
+      {"xy elevation",
+       xy,
+       "3 10.5 20.5 101.25\r\n",
+       62,
+       3,
+       {},
+       "the line holds 4 numbers: a point is three, identifier, X and Y: the 4th starts the next "
+       "point"},
+      {"xy heading line", xy, "ID,X,Y\r\n1,2,3\r\n", 0, 2, {"words"}, "\"ID\", which is no number"},
       {"xy point over two lines", xy, "1,2\r\n3\r\n4,5,6\r\n", 0, 1, {"run over 2 lines"}},
-      {"xy two points on a line", xy, "1,2,3,4,5,6\r\n", 0, 1, {"line goes on"}},
+      {"xy two points on a line", xy, "1,2,3,4,5,6\r\n", 0, 2, {"line goes on"}, "holds 6 numbers"},
       {"xy too small", xy, "1,1e-40,2\r\n", 0, 1, {"stored as 0"}},
       {"xy empty line at the end", xy, "1,2,3\r\n\r\n", 62, 1, {}},
       {"xy beyond a 4-byte real", xy, "1,2,3\r\n4,1e39,5\r\n", 6, 1, {}},
@@ -137,6 +172,11 @@ TEST(PointPreview, EqualsTheBuiltDatabase) {
     }
     EXPECT_EQ(summary.points, points.size());
     EXPECT_EQ(summary.warnings, c.warnings) << ::testing::PrintToString(warnings);
+    for (const CheckedItem& item : preview) {
+      if (item.warnings.empty()) continue;
+      EXPECT_NE(item.warnings[0].find(c.first), std::string::npos) << item.warnings[0];
+      break;
+    }
     for (const char* words : c.expected) {
       bool found = false;
       for (const std::string& w : warnings) found = found || w.find(words) != std::string::npos;
@@ -150,8 +190,8 @@ TEST(PointPreview, EqualsTheBuiltDatabase) {
     for (const CheckedItem* point : points) {
       ASSERT_TRUE(reader.next_point(entry));
       EXPECT_EQ(entry.identifier, point->identifier) << "line " << point->line;
-      EXPECT_EQ(entry.latitude_or_x, point->a) << "line " << point->line;
-      EXPECT_EQ(entry.longitude_or_y, point->b) << "line " << point->line;
+      EXPECT_EQ(entry.latitude_or_x, point->latitude_or_x) << "line " << point->line;
+      EXPECT_EQ(entry.longitude_or_y, point->longitude_or_y) << "line " << point->line;
     }
     EXPECT_FALSE(reader.next_point(entry));
   }
@@ -233,6 +273,15 @@ TEST(Mapdbpoints, ExitStatusAndReport) {
             "3,dropped,,,,empty line\r\n");
   EXPECT_EQ(warned.err, "3 lines read, 2 points, 2 dropped, 3 warnings\n");
 
+  // Blanks before a line read right are a note, shown only when asked for.
+  dir.write("indented.txt", "  " + kGood + "\r\n");
+  EXPECT_EQ(run({"--geo", dir.file("indented.txt")}).status, 0);
+  EXPECT_EQ(run({"--geo", "--verbose", dir.file("indented.txt")}).out,
+            "line 1: point 1 at 34.875, -118.125\n"
+            "  note: 2 blanks or TABs before the line dropped: its columns count from the first "
+            "character after them\n"
+            "1 line read, 1 point, 0 dropped, 0 warnings\n");
+
   const RunResult sheet =
       run({"--geo", "--sheet", "34.75,-118.125,34.875,-118", dir.file("good.txt")});
   EXPECT_EQ(sheet.status, 0) << sheet.out;
@@ -279,6 +328,9 @@ TEST(Mapdbpoints, UsageErrors) {
            {"--xy", "--sheet", "1:34,52,30,N,118,7,30,W", "pts.txt"},
            {"--xy", "--format", "json", "pts.txt"},
            {"--xy", "--bogus", "pts.txt"},
+           {"--xy", "--force", "pts.txt"},
+           {"--geo", "--fix", "out.txt", "--sheet", "0,0,1,1", "pts.txt"},
+           {"--geo", "--fix=", "pts.txt"},
        }) {
     SCOPED_TRACE(::testing::PrintToString(arguments));
     const RunResult result = run(arguments);

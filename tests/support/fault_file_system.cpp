@@ -98,4 +98,9 @@ void FaultFileSystem::close(int fd) {
   if (code != 0) throw OsError{code};
 }
 
+void FaultFileSystem::lock(int fd) {
+  if (const int code = take_fault(FsCall::Lock, std::nullopt)) throw OsError{code};
+  ForwardingFileSystem::lock(fd);
+}
+
 }  // namespace mapdb::testing

@@ -14,7 +14,7 @@
 
 namespace mapdb::testing {
 
-enum class FsCall { Open, Read, WriteAt, Sync, Close };
+enum class FsCall { Open, Read, WriteAt, Sync, Close, Lock };
 
 class FaultFileSystem : public ForwardingFileSystem {
  public:
@@ -48,6 +48,7 @@ class FaultFileSystem : public ForwardingFileSystem {
   std::size_t write_at(int fd, const void* buffer, std::size_t n, std::uint64_t offset) override;
   void sync(int fd) override;
   void close(int fd) override;
+  void lock(int fd) override;
 
  private:
   struct Fault {
@@ -61,7 +62,7 @@ class FaultFileSystem : public ForwardingFileSystem {
   int take_fault(FsCall call, std::optional<OpenMode> mode, std::size_t* stored = nullptr);
 
   std::vector<Fault> faults_;
-  int counts_[5] = {};
+  int counts_[6] = {};
   std::vector<Write> writes_;
   int open_count_ = 0;
 };

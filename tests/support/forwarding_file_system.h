@@ -25,6 +25,7 @@ class ForwardingFileSystem : public FileSystem {
   void close(int fd) override { target_.close(fd); }
   bool is_directory(int fd) override { return target_.is_directory(fd); }
   bool directory_exists(const std::string& name) override { return target_.directory_exists(name); }
+  void lock(int fd) override { target_.lock(fd); }
 
  private:
   FileSystem& target_;

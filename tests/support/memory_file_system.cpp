@@ -44,7 +44,7 @@ std::size_t MemoryFileSystem::read(int fd, void* buffer, std::size_t n) {
   if (!file.readable) throw OsError{EBADF};
   const std::string& bytes = *file.bytes;
   const std::size_t got =
-      file.position < bytes.size() ? std::min(n, bytes.size() - file.position) : 0;
+      file.position < bytes.size() ? std::min({n, read_limit_, bytes.size() - file.position}) : 0;
   std::memcpy(buffer, bytes.data() + file.position, got);
   file.position += got;
   return got;
@@ -65,7 +65,9 @@ void MemoryFileSystem::sync(int fd) {
 }
 
 void MemoryFileSystem::close(int fd) {
-  open_file(fd).bytes.reset();
+  Open& file = open_file(fd);
+  file.bytes.reset();
+  file.locked = false;
 }
 
 bool MemoryFileSystem::is_directory(int fd) {
@@ -75,6 +77,14 @@ bool MemoryFileSystem::is_directory(int fd) {
 
 bool MemoryFileSystem::directory_exists(const std::string&) {
   return true;
+}
+
+void MemoryFileSystem::lock(int fd) {
+  Open& file = open_file(fd);
+  for (const Open& other : open_) {
+    if (&other != &file && other.locked && other.bytes == file.bytes) throw OsError{EWOULDBLOCK};
+  }
+  file.locked = true;
 }
 
 }  // namespace mapdb::testing

@@ -18,6 +18,8 @@ class MemoryFileSystem : public FileSystem {
  public:
   // Puts a file of these bytes under the name, replacing one there.
   void put(const std::string& name, std::string_view bytes);
+  // From now on a read returns at most n bytes, as a pipe may.
+  void limit_reads(std::size_t n) { read_limit_ = n; }
 
   int open(const std::string& name, OpenMode mode) override;
   std::size_t read(int fd, void* buffer, std::size_t n) override;
@@ -27,6 +29,8 @@ class MemoryFileSystem : public FileSystem {
   bool is_directory(int fd) override;
   // Every directory exists: names are only keys here.
   bool directory_exists(const std::string& name) override;
+  // A lock held by one descriptor of a file refuses it to the others until that one closes.
+  void lock(int fd) override;
 
  private:
   struct Open {
@@ -34,11 +38,13 @@ class MemoryFileSystem : public FileSystem {
     std::size_t position = 0;
     bool readable = false;
     bool writable = false;
+    bool locked = false;
   };
   Open& open_file(int fd);
 
   std::map<std::string, std::shared_ptr<std::string>> files_;
   std::vector<Open> open_;  // by descriptor; a closed one has no bytes
+  std::size_t read_limit_ = static_cast<std::size_t>(-1);
 };
 
 }  // namespace mapdb::testing

@@ -11,6 +11,7 @@ struct ProgramResult {
   std::string output;
   int exit_code = -1;  // when it exited
   int signal = 0;      // when a signal ended it
+  long peak_kib = 0;   // the program's peak resident set size
 };
 
 // Runs bin_dir()/program in `directory` with `input` as its standard input. When
@@ -26,6 +27,7 @@ struct ArgumentsRun {
   std::string err;
   int exit_code = -1;  // when it exited
   int signal = 0;      // when a signal ended it
+  long peak_kib = 0;   // the program's peak resident set size
 };
 
 // Runs bin_dir()/program in `directory` with the arguments, standard input empty. With

@@ -67,6 +67,11 @@ TEST(NumberGrammar, ValuesAndLengths) {
       // would round up. Leading zeros use up none of the 18.
       {"9007199254740993.00001", 9007199254740992.0, 22, false},
       {"0009007199254740993.0009", 9007199254740992.0, 24, false},
+      // The 18th significant digit counts (it lifts 2^53 + 1, a tie, above the tie); the
+      // 19th does not.
+      {"9007199254740993.05", 9007199254740994.0, 19, false},
+      {"9007199254740993.051", 9007199254740994.0, 20, false},
+      {"9007199254740993.005", 9007199254740992.0, 20, false},
       {"1.7976931348623157E308", DBL_MAX, 22, false},
       {"4.9E-324", 4.9406564584124654e-324, 8, false},
   };

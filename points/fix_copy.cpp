@@ -1,0 +1,108 @@
+#include "points/fix_copy.h"
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+#include "services/files/file_system.h"
+
+namespace mapdb {
+namespace {
+
+constexpr std::size_t kWriteSize = 64 * 1024;
+
+}  // namespace
+
+FixCopy::FixCopy(FileSystem& file_system, const std::string& out, const std::string& point_file,
+                 bool replace)
+    : file_system_(file_system), out_(out), part_(out + ".part"), replace_(replace) {
+  std::error_code error;
+  if (std::filesystem::equivalent(out, point_file, error)) {
+    throw FixCopyError{out + " is the point file itself: the point file is never changed"};
+  }
+  if (!replace &&
+      std::filesystem::symlink_status(out, error).type() != std::filesystem::file_type::not_found) {
+    throw FixCopyError{out + " exists: give --force to replace it"};
+  }
+  try {
+    fd_ = file_system_.open(part_, OpenMode::CreateNew);
+  } catch (const OsError& e) {
+    throw FixCopyError{part_ + ": " + std::strerror(e.code) +
+                       (e.code == EEXIST ? " (left by an earlier run? remove it)" : "")};
+  }
+}
+
+FixCopy::~FixCopy() {
+  if (fd_ >= 0) {
+    close_quietly(file_system_, fd_);
+    std::error_code error;
+    std::filesystem::remove(part_, error);
+  }
+}
+
+void FixCopy::fail(const std::string& what, int os_error) {
+  throw FixCopyError{part_ + ": " + what + ": " + std::strerror(os_error)};
+}
+
+void FixCopy::write(std::string_view bytes) {
+  pending_.append(bytes);
+  if (pending_.size() >= kWriteSize) flush();
+}
+
+void FixCopy::flush() {
+  std::size_t done = 0;
+  while (done < pending_.size()) {
+    std::size_t stored = 0;
+    try {
+      stored = file_system_.write_at(fd_, pending_.data() + done, pending_.size() - done, offset_);
+    } catch (const OsError& e) {
+      fail("cannot be written", e.code);
+    }
+    if (stored == 0) fail("cannot be written", ENOSPC);
+    done += stored;
+    offset_ += stored;
+  }
+  pending_.clear();
+}
+
+void FixCopy::finish() {
+  flush();
+  const int fd = fd_;
+  fd_ = -1;
+  std::error_code ignored;
+  try {
+    file_system_.sync(fd);
+  } catch (const OsError& e) {
+    close_quietly(file_system_, fd);
+    std::filesystem::remove(part_, ignored);
+    fail("cannot be brought to disk", e.code);
+  }
+  try {
+    file_system_.close(fd);
+  } catch (const OsError& e) {
+    std::filesystem::remove(part_, ignored);
+    fail("cannot be closed", e.code);
+  }
+  std::error_code error;
+  if (replace_) {
+    std::filesystem::rename(part_, out_, error);
+  } else {
+    // A link fails where OUT has come to exist meanwhile: it is never replaced unasked.
+    std::filesystem::create_hard_link(part_, out_, error);
+    if (error && error != std::errc::file_exists &&
+        std::filesystem::symlink_status(out_, ignored).type() ==
+            std::filesystem::file_type::not_found) {
+      error.clear();  // a file system without hard links
+      std::filesystem::rename(part_, out_, error);
+    } else if (!error) {
+      std::filesystem::remove(part_, error);
+    }
+  }
+  if (error) {
+    std::filesystem::remove(part_, ignored);
+    throw FixCopyError{out_ + ": " + error.message()};
+  }
+}
+
+}  // namespace mapdb
