@@ -115,6 +115,10 @@ if [ -n "$gdal_library" ]; then
     echo "$(dirname "$(readlink -f "$gdal_library")")/gdalplugins")
   contains "$gdal_deb" "${plugin_dir#/}/ogr_MapDB.so" usr/share/doc/mapdb-gdal/copyright \
     usr/share/doc/mapdb-gdal/changelog.Debian.gz
+  # The driver's page goes with it, compressed, where its help topic man:mapdb_gdal(7) leads.
+  if [ -f "$source_dir/man/mapdb_gdal.7" ]; then
+    contains "$gdal_deb" usr/share/man/man7/mapdb_gdal.7.gz
+  fi
   gdal_depends=$(dpkg-deb -f "$gdal_deb" Depends)
   grep -q "mapdb (= $version)" <<<"$gdal_depends" || fail "mapdb-gdal: Depends $gdal_depends"
   grep -q 'libgdal' <<<"$gdal_depends" || fail "mapdb-gdal does not depend on libgdal"
