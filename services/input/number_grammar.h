@@ -74,14 +74,15 @@ inline bool is_digit(char c) noexcept {
 
 // form_decimal_value for the scales of numbers written with up to 27 decimals and no
 // exponent, inline: the same operations (a division by an exact power of ten), so the same
-// bits. Only for those scales.
+// bits. Only for those scales, and significands of at most 18 digits.
 inline double decimal_value(std::uint64_t significand, long scale, bool negative) {
   if (significand == 0) return 0.0;
   double d;
   if (scale == 0 && significand <= (std::uint64_t{1} << 53)) {
     d = static_cast<double>(significand);
   } else {
-    d = (Extended::whole(significand) / kExactPowersOfTen[static_cast<std::size_t>(-scale)])
+    // With at most 18 digits the significand is below 2^63.
+    d = (Extended::small_whole(significand) / kExactPowersOfTen[static_cast<std::size_t>(-scale)])
             .to_double();
   }
   return negative ? -d : d;

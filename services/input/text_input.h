@@ -114,25 +114,28 @@ inline bool TextInput::take_common_number(ScannedNumber& number) {
   const char* const end = begin + reader_.available();
   const char* p = begin;
   while (p < end && (*p == ' ' || *p == '\t')) ++p;
-  ScannedNumber scanned;
-  const char* q = scan_common_number(p, end, scanned);
-  if (q == nullptr || q == end || !ends_numeric_run(*q)) return false;
+  // `number` is the caller's to drop when the common path declines.
+  const char* q = scan_common_number(p, end, number);
+  if (q == nullptr || q == end) return false;
+  if (*q == ',' || *q == '\n') {
+    reader_.advance(static_cast<std::size_t>(q + 1 - begin));
+    return true;
+  }
   if (*q == ' ' || *q == '\t') {
     while (q < end && (*q == ' ' || *q == '\t')) ++q;
     if (q == end || *q == kCtrlZ) return false;
-    if (*q != ',' && *q != '\r' && *q != '\n') {
+    if (*q == ',' || *q == '\n') {
+      reader_.advance(static_cast<std::size_t>(q + 1 - begin));
+      return true;
+    }
+    if (*q != '\r') {
       // Left for the next item, as a pushed-back byte would be.
       reader_.advance(static_cast<std::size_t>(q - begin));
-      number = scanned;
       return true;
     }
   }
-  if (*q == '\r') {
-    if (q + 1 == end || q[1] == kCtrlZ) return false;
-    if (q[1] == '\n') ++q;
-  }
-  reader_.advance(static_cast<std::size_t>(q + 1 - begin));
-  number = scanned;
+  if (*q != '\r' || q + 1 == end || q[1] == kCtrlZ) return false;
+  reader_.advance(static_cast<std::size_t>(q + (q[1] == '\n' ? 2 : 1) - begin));
   return true;
 }
 

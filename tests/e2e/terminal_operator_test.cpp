@@ -177,7 +177,7 @@ TEST(TerminalOperator, KeysTypedDuringAConversionAnswerTheNextPrompt) {
   EXPECT_EQ(dir.read("XY.NDX").size(), 20u * 200001u);
 }
 
-TEST(TerminalOperator, ATerminalWithoutAFullScreenKeepsItsOwnEchoAndEditing) {
+TEST(TerminalOperator, ATerminalWithoutAFullScreenRunsInLineMode) {
   if (!tmux_available()) GTEST_SKIP() << "tmux is missing";
   for (const std::string& term : {std::string("dumb"), std::string("no-such-terminal")}) {
     TempDir dir;
