@@ -124,6 +124,7 @@ void LineFace::bell() {
 
 void LineFace::char_written(unsigned char ch) {
   pending_.push_back(static_cast<char>(ch));
+  if (at_terminal_) output_line_.push_back(static_cast<char>(ch));
   line_has_chars_ = true;
   echoed_line_end_ = false;
   if (pending_.size() >= kOutputBlock) write_pending();
@@ -131,6 +132,7 @@ void LineFace::char_written(unsigned char ch) {
 
 void LineFace::line_ended() {
   line_has_chars_ = false;
+  output_line_.clear();
   // The line end after a reply is the one the terminal already echoed.
   if (echoed_line_end_) {
     echoed_line_end_ = false;
@@ -156,6 +158,11 @@ bool LineFace::fill() {
     }
     // A stop noted while the last bytes came in ends the run rather than the input.
     check_stop();
+    if (at_terminal_ && io_.take_continued()) {
+      // Back from a suspend: the shell has written its own lines since; the prompt and what
+      // was typed of the reply show again on a line of their own.
+      io_.write_output(output_line_ + typed_line_.line());
+    }
     if (!interrupted) {
       at_end_ = true;
       return false;

@@ -63,6 +63,7 @@ class LineFace : public ConsoleFace {
   bool at_end_ = false;
   std::string pending_;
   bool line_has_chars_ = false;
+  std::string output_line_;  // what was written since the last line end: the prompt
   UnechoedLine typed_line_{kMaxLineBytes};
 };
 

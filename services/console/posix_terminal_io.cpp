@@ -49,11 +49,7 @@ class PosixTerminalIo : public TerminalIo {
 
   std::size_t read_input_within(char* buffer, std::size_t n, int timeout_ms,
                                 bool& interrupted) override {
-    if (continued != 0 && unechoed_) {
-      continued_unseen_ = true;
-      continued = 0;
-      tcsetattr(STDIN_FILENO, TCSANOW, &unechoed_modes_);
-    }
+    notice_continue();
     bool ready = false;
     interrupted = !wait_for_input(timeout_ms, ready);
     if (interrupted || !ready) return 0;
@@ -150,8 +146,8 @@ class PosixTerminalIo : public TerminalIo {
   }
 
   bool take_continued() override {
-    const bool was = continued != 0 || continued_unseen_;
-    continued = 0;
+    notice_continue();
+    const bool was = continued_unseen_;
     continued_unseen_ = false;
     return was;
   }
@@ -159,6 +155,14 @@ class PosixTerminalIo : public TerminalIo {
  private:
   bool unechoed_ = false;
   bool continued_unseen_ = false;  // continued, and the modes made again, since the last look
+
+  // After a continue: the modes the shell may have changed are made again.
+  void notice_continue() {
+    if (continued == 0) return;
+    continued = 0;
+    continued_unseen_ = true;
+    if (unechoed_) tcsetattr(STDIN_FILENO, TCSANOW, &unechoed_modes_);
+  }
   termios saved_modes_{};
   termios unechoed_modes_{};
 

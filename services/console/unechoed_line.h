@@ -24,6 +24,8 @@ class UnechoedLine {
   Step take(char byte, std::string& echo);
   // The line ended by the last Done, and a fresh start.
   std::string take_line();
+  // What is kept of the line so far.
+  const std::string& line() const noexcept { return line_; }
 
  private:
   void keep(char byte, std::string& echo);

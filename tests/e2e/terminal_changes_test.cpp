@@ -172,8 +172,11 @@ TEST(TerminalChanges, FileNamesBeyondAsciiAreTheOnesTheOperatorSees) {
     ASSERT_TRUE(session.started);
     ASSERT_TRUE(session.shows("ENTER MAP DATA BASE NAME: ")) << term;
     session.enter("B\u00e9");
-    for (const char* reply : {"PLAN", "1", "100,50"}) {
-      ASSERT_TRUE(session.shows(": ")) << term;
+    for (const auto& [prompt, reply] : std::vector<std::pair<std::string, std::string>>{
+             {"ENTER TITLE OF MAP: ", "PLAN"},
+             {"ENTER OPTION: ", "1"},
+             {"ENTER UPPER RIGHT CORNER (X,Y): ", "100,50"}}) {
+      ASSERT_TRUE(session.shows(prompt)) << term;
       session.enter(reply);
     }
     ASSERT_TRUE(session.shows("ENTER INPUT FILENAME: ")) << term;
@@ -199,38 +202,43 @@ TEST(TerminalChanges, FileNamesBeyondAsciiAreTheOnesTheOperatorSees) {
 
 TEST(TerminalChanges, CtrlZSuspendsAndFgRepaintsTheEntryWhereItWas) {
   if (!tmux_available()) GTEST_SKIP() << "tmux is missing";
-  TempDir dir;
-  TmuxSession shell(dir, "");
-  ASSERT_TRUE(shell.started);
-  ASSERT_TRUE(shell.shows("$ "));
-  shell.enter(bin_dir() + "/geomapdb");
-  ASSERT_TRUE(shell.shows("ENTER MAP DATA BASE NAME: "));
-  shell.type("AB");
-  shell.keys("C-z");
-  // The shell has the terminal again, and the program stands stopped.
-  ASSERT_TRUE(shell.shows("Stopped"));
-  shell.enter("jobs -s > stopped");
-  EXPECT_TRUE(eventually([&] {
-    return std::filesystem::exists(dir.file("stopped")) &&
-           dir.read("stopped").find("Stopped") != std::string::npos;
-  }));
-  shell.enter("fg");
-  ASSERT_TRUE(shell.shows(1, 1, "ENTER MAP DATA BASE NAME: AB"));
-  EXPECT_EQ(row_texts(shell.pane)[1], "");  // nothing of the shell's is left
-  shell.type("C");
-  shell.keys("Enter");
-  ASSERT_TRUE(shell.shows(2, 1, "ENTER TITLE OF MAP: "));
-  shell.keys("C-c");
-  ASSERT_TRUE(shell.shows("Hit any key to return to system"));
-  shell.type("x");
-  ASSERT_TRUE(eventually([&] { return shell.cursor_row() == "$"; }));
-  shell.enter("echo status $?");
-  EXPECT_TRUE(shell.shows("status 130")) << [&] {
-    std::string shown;
-    for (const std::string& row : row_texts(shell.pane)) shown += row + "|\n";
-    return shown;
-  }();
-  EXPECT_TRUE(std::filesystem::exists(dir.file("ABC.NDX")));
+  // On the full screen, and in line mode at a terminal it cannot drive.
+  for (const std::string term : {"tmux-256color", "dumb"}) {
+    TempDir dir;
+    TmuxSession shell(dir, "");
+    ASSERT_TRUE(shell.started);
+    ASSERT_TRUE(shell.shows("$ "));
+    shell.enter("TERM=" + term + " " + bin_dir() + "/geomapdb");
+    ASSERT_TRUE(shell.shows("ENTER MAP DATA BASE NAME: ")) << term;
+    shell.type("AB");
+    shell.keys("C-z");
+    // The shell has the terminal again, and the program stands stopped.
+    ASSERT_TRUE(shell.shows("Stopped")) << term;
+    shell.enter("jobs -s > stopped");
+    EXPECT_TRUE(eventually([&] {
+      return std::filesystem::exists(dir.file("stopped")) &&
+             dir.read("stopped").find("Stopped") != std::string::npos;
+    })) << term;
+    shell.enter("fg");
+    // The prompt and the reply so far show again, and the reply goes on.
+    EXPECT_TRUE(eventually([&] { return shell.cursor_row() == "ENTER MAP DATA BASE NAME: AB"; }))
+        << term << ": " << shell.cursor_row();
+    if (term != "dumb") {
+      EXPECT_EQ(row_texts(shell.pane)[1], "") << "nothing of the shell's is left";
+    }
+    shell.type("C");
+    shell.keys("Left");
+    shell.type("D");
+    shell.keys("Enter");
+    ASSERT_TRUE(shell.shows("ENTER TITLE OF MAP: ")) << term;
+    shell.keys("C-c");
+    ASSERT_TRUE(shell.shows("Hit any key to return to system")) << term;
+    shell.type("x");
+    ASSERT_TRUE(eventually([&] { return shell.cursor_row() == "$"; })) << term;
+    shell.enter("echo status $?");
+    EXPECT_TRUE(shell.shows("status 130")) << term;
+    EXPECT_TRUE(std::filesystem::exists(dir.file(term == "dumb" ? "ABCD.NDX" : "ABD.NDX"))) << term;
+  }
 }
 
 TEST(TerminalChanges, ATerminalWithoutAFullScreenShowsTheReplyItKeeps) {

@@ -32,6 +32,21 @@ std::string planar_points(int count) {
   return points;
 }
 
+struct Reply {
+  std::string prompt;
+  std::string text;
+};
+
+// xymapdb's prompts up to the point file, each with its reply: a reply is typed only once its
+// prompt shows.
+std::vector<Reply> xy_replies(const std::string& point_file) {
+  return {{"ENTER MAP DATA BASE NAME: ", "XY"},
+          {"ENTER TITLE OF MAP: ", "PLAN"},
+          {"ENTER OPTION: ", "1"},
+          {"ENTER UPPER RIGHT CORNER (X,Y): ", "100,50"},
+          {"ENTER INPUT FILENAME: ", point_file}};
+}
+
 TEST(TerminalOperator, EditingKeysMoveAndEditUnderEveryTerminalType) {
   if (!tmux_available()) GTEST_SKIP() << "tmux is missing";
   for (const std::string& term : kTerminalTypes) {
@@ -111,9 +126,9 @@ TEST(TerminalOperator, CtrlCDuringAConversionEndsItAtOnceWithEveryPointKept) {
     std::filesystem::remove(dir.file("XY.LSF"));
     TmuxSession session(dir, "xymapdb", term);
     ASSERT_TRUE(session.started);
-    for (const char* reply : {"XY", "PLAN", "1", "100,50", "big.txt"}) {
-      ASSERT_TRUE(session.shows(": ")) << term;
-      session.enter(reply);
+    for (const Reply& reply : xy_replies("big.txt")) {
+      ASSERT_TRUE(session.shows(reply.prompt)) << term;
+      session.enter(reply.text);
     }
     ASSERT_TRUE(session.shows("ENTER CODE FOR POINTS: ")) << term;
     session.enter("3");
@@ -151,9 +166,9 @@ TEST(TerminalOperator, KeysTypedDuringAConversionAnswerTheNextPrompt) {
   dir.write("pts.txt", planar_points(200000));
   TmuxSession session(dir, "xymapdb", "xterm-256color");
   ASSERT_TRUE(session.started);
-  for (const char* reply : {"XY", "PLAN", "1", "100,50", "pts.txt"}) {
-    ASSERT_TRUE(session.shows(": "));
-    session.enter(reply);
+  for (const Reply& reply : xy_replies("pts.txt")) {
+    ASSERT_TRUE(session.shows(reply.prompt));
+    session.enter(reply.text);
   }
   ASSERT_TRUE(session.shows("ENTER CODE FOR POINTS: "));
   session.enter("3");
@@ -162,7 +177,7 @@ TEST(TerminalOperator, KeysTypedDuringAConversionAnswerTheNextPrompt) {
   EXPECT_EQ(dir.read("XY.NDX").size(), 20u * 200001u);
 }
 
-TEST(TerminalOperator, ATerminalWithoutAFullScreenKeepsItsOwnEchoAndEditing) {
+TEST(TerminalOperator, ATerminalWithoutAFullScreenRunsInLineMode) {
   if (!tmux_available()) GTEST_SKIP() << "tmux is missing";
   for (const std::string& term : {std::string("dumb"), std::string("no-such-terminal")}) {
     TempDir dir;
