@@ -71,7 +71,8 @@ void MapBuilder::run_passes() {
 
 void MapBuilder::convert_point_file() {
   const std::string file_name = services_.console.prompted_text("ENTER INPUT FILENAME: ");
-  open_text_input(services_.channels, services_.files, file_name, kPointFileChannel);
+  open_text_input(services_.channels, services_.files, services_.console.file_name(file_name),
+                  kPointFileChannel);
   const float code =
       std::get<float>(services_.console
                           .prompted_entry_checked("ENTER CODE FOR POINTS: ", kOneReal4,

@@ -44,7 +44,9 @@ void enter_database_name(Services& services, DatabaseName& names) {
     if (name.empty()) {
       names.name.clear();
     } else {
-      names = database_name(name);
+      // The files are named as the file system spells what the operator saw typed.
+      names = database_name(console.file_name(name));
+      names.name = name;
     }
     return;
   }

@@ -3,7 +3,7 @@
 #include <iostream>
 #include <ostream>
 
-#include "mapdb_version.h"
+#include "services/command_line/command_line.h"
 #include "services/program_end.h"
 
 namespace mapdb {
@@ -12,16 +12,20 @@ std::optional<int> handle_builder_arguments(const std::string& program, const st
                                             const std::vector<std::string>& arguments,
                                             std::ostream& out, std::ostream& err) {
   if (arguments.empty()) return std::nullopt;
-  if (arguments.size() == 1 && (arguments[0] == "--help" || arguments[0] == "-h")) {
-    out << usage << std::flush;
-    return 0;
+  static constexpr OptionSpec kOptions[] = {{"help", 'h'}, {"version"}};
+  try {
+    const CommandLine line = parse_command_line(arguments, kOptions);
+    if (!line.operands.empty()) {
+      throw UsageError("unexpected argument '" + line.operands[0] +
+                       "': the data base is named in the dialogue");
+    }
+    if (line.options.empty()) return std::nullopt;  // only "--": the dialogue runs
+    // The first of --help and --version answers.
+    if (line.options.front().name == "help") return answer_on_output(program, usage, out, err);
+    return answer_on_output(program, version_text(program), out, err);
+  } catch (const UsageError& error) {
+    return refuse_command_line(program, error, err);
   }
-  if (arguments.size() == 1 && arguments[0] == "--version") {
-    out << program << ' ' << MAPDB_VERSION << '\n' << std::flush;
-    return 0;
-  }
-  err << program << ": unexpected argument '" << arguments[0] << "'\n\n" << usage << std::flush;
-  return 2;
 }
 
 int builder_main(int argc, char** argv, const std::string& program, const std::string& usage,

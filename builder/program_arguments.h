@@ -10,8 +10,8 @@
 
 namespace mapdb {
 
-// The exit status when the arguments are handled here (0 after --help or --version, 2 with
-// the usage on `err` for anything else); nothing when there are none and the dialogue runs.
+// The exit status when the arguments are handled here (0 after --help or --version, 2 for
+// anything else, with a message on `err`); nothing when there are none and the dialogue runs.
 std::optional<int> handle_builder_arguments(const std::string& program, const std::string& usage,
                                             const std::vector<std::string>& arguments,
                                             std::ostream& out, std::ostream& err);

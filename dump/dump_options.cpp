@@ -2,8 +2,6 @@
 
 #include <cctype>
 
-#include "mapdb_version.h"
-
 namespace mapdb {
 namespace {
 
@@ -34,39 +32,30 @@ std::string database_stem(const std::string& name) {
 }
 
 DumpOptions parse_dump_options(const std::vector<std::string>& arguments) {
+  static constexpr OptionSpec kOptions[] = {{"geo"},   {"xy"},        {"format", 0, true},
+                                            {"check"}, {"help", 'h'}, {"version"}};
+  const CommandLine line = parse_command_line(arguments, kOptions);
   DumpOptions options;
   bool format_given = false;
-  bool names_only = false;
-  std::vector<std::string> names;
-  for (std::size_t i = 0; i < arguments.size(); ++i) {
-    const std::string& argument = arguments[i];
-    if (names_only || argument.empty() || argument[0] != '-' || argument == "-") {
-      names.push_back(argument);
-    } else if (argument == "--") {
-      names_only = true;
-    } else if (argument == "--help" || argument == "-h") {
+  for (const GivenOption& option : line.options) {
+    if (option.name == "help") {
       options.help = true;
-    } else if (argument == "--version") {
+    } else if (option.name == "version") {
       options.version = true;
-    } else if (argument == "--geo" || argument == "--xy") {
-      const MapVariant variant = argument == "--geo" ? MapVariant::Geographic : MapVariant::Planar;
+    } else if (option.name == "geo" || option.name == "xy") {
+      const MapVariant variant = option.name == "geo" ? MapVariant::Geographic : MapVariant::Planar;
       if (options.variant && *options.variant != variant) {
         throw UsageError("--geo and --xy exclude each other");
       }
       options.variant = variant;
-    } else if (argument == "--check") {
+    } else if (option.name == "check") {
       options.check = true;
-    } else if (argument == "--format") {
-      if (i + 1 == arguments.size()) throw UsageError("--format needs a format");
-      options.format = format_named(arguments[++i]);
+    } else if (option.name == "format") {
+      options.format = format_named(option.value);
       format_given = true;
-    } else if (argument.rfind("--format=", 0) == 0) {
-      options.format = format_named(argument.substr(9));
-      format_given = true;
-    } else {
-      throw UsageError("unknown option '" + argument + "'");
     }
   }
+  const std::vector<std::string>& names = line.operands;
   if (options.help || options.version) return options;
   if (options.check && format_given) {
     throw UsageError("--check writes a report, not a format: give one of them");
@@ -96,10 +85,6 @@ const char* dump_usage() noexcept {
          "1 when the data base has problems or cannot be read as one, 2 for a wrong command\n"
          "line, a file that cannot be opened or read, or a variant that cannot be told.\n"
          "Every status but 0 comes with a message on standard error.\n";
-}
-
-const char* dump_version() noexcept {
-  return "mapdbdump " MAPDB_VERSION "\n";
 }
 
 }  // namespace mapdb

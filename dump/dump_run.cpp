@@ -205,20 +205,15 @@ int run_mapdbdump(const std::vector<std::string>& arguments, FileSystem& file_sy
   int status = kDumpTrouble;
   try {
     const DumpOptions options = parse_dump_options(arguments);
-    if (options.help) {
-      out << dump_usage();
-      status = kDumpSuccess;
-    } else if (options.version) {
-      out << dump_version();
-      status = kDumpSuccess;
-    } else if (options.check) {
+    if (options.help) return answer_on_output("mapdbdump", dump_usage(), out, err);
+    if (options.version) return answer_on_output("mapdbdump", version_text("mapdbdump"), out, err);
+    if (options.check) {
       status = run_check(options, file_system, out, err);
     } else {
       status = run_dump(options, file_system, out, err);
     }
   } catch (const UsageError& e) {
-    err << "mapdbdump: " << e.what() << "\nTry 'mapdbdump --help' for more information.\n";
-    return kDumpTrouble;
+    return refuse_command_line("mapdbdump", e, err);
   } catch (const DatabaseReadError& e) {
     err << "mapdbdump: " << e.what();
     if (e.failure() == ReadFailure::VariantUnknown) err << "; give --geo or --xy";

@@ -64,11 +64,6 @@ OGRErr MapDbDataset::DeleteLayer(int index) {
   if (!writable_) return refuse("opened for reading only: no layer is deleted");
   if (index < 0 || index >= GetLayerCount()) return refuse("no such layer");
   OGRLayer* layer = layers_[static_cast<std::size_t>(index)].get();
-  if (layer == read_sheet_ && !points_deleted_) {
-    return refuse(
-        "the sheet is deleted only with the points, when the data base is written anew "
-        "(ogr2ogr -overwrite)");
-  }
   if (layer == writer_) {
     writer_->abandon();
     writer_ = nullptr;
@@ -80,7 +75,12 @@ OGRErr MapDbDataset::DeleteLayer(int index) {
     points_deleted_ = true;
     read_points_ = nullptr;
   }
-  if (layer == read_sheet_) read_sheet_ = nullptr;
+  if (layer == read_sheet_) {
+    // Written anew at the close: the corners then come from a new sheet layer, else from
+    // the extent of the points.
+    sheet_deleted_ = true;
+    read_sheet_ = nullptr;
+  }
   layers_.erase(layers_.begin() + index);
   return OGRERR_NONE;
 }
@@ -108,17 +108,19 @@ OGRLayer* MapDbDataset::ICreateLayer(const char* name, OGRSpatialReference* srs,
 }
 
 OGRLayer* MapDbDataset::create_sheet_layer(const char* name) {
-  const char* fault = nullptr;
   if (sheet_ != nullptr) {
-    fault = "a data base has one sheet";
-  } else if (opened_ && !points_deleted_ && writer_ == nullptr) {
-    fault = "the sheet is given anew only with the points, when the data base is written anew";
-  }
-  if (fault != nullptr) {
-    CPLError(CE_Failure, CPLE_NotSupported, "MapDB: %s: %s", paths_.index.c_str(), fault);
+    CPLError(CE_Failure, CPLE_NotSupported, "MapDB: %s: a data base has one sheet",
+             paths_.index.c_str());
     return nullptr;
   }
-  if (read_sheet_ != nullptr) drop_read_layers();
+  // A new sheet takes the place of the one read.
+  for (std::size_t i = 0; i < layers_.size() && read_sheet_ != nullptr; ++i) {
+    if (layers_[i].get() == read_sheet_) {
+      layers_.erase(layers_.begin() + static_cast<long>(i));
+      read_sheet_ = nullptr;
+      sheet_deleted_ = true;
+    }
+  }
   auto layer = std::make_unique<SheetWriteLayer>(name);
   sheet_ = layer.get();
   layers_.push_back(std::move(layer));
@@ -206,11 +208,32 @@ bool MapDbDataset::write_anew_without_points() {
   WriteSettings settings;
   settings.variant = opened_->variant;
   settings.title = title_to_utf8(opened_->title);
-  if (sheet_ == nullptr || !sheet_->ring()) {
-    settings.corners = corners_text(opened_->variant, opened_->corners);
-  }
+  if (!sheet_deleted_) settings.corners = corners_text(opened_->variant, opened_->corners);
   PointWriteLayer empty("points", kept_reference_, wkbPoint, settings, paths_);
   return empty.finish(sheet_ != nullptr ? sheet_->ring() : std::nullopt);
+}
+
+bool MapDbDataset::write_anew_with_its_points() {
+  WriteSettings settings;
+  settings.variant = opened_->variant;
+  settings.title = title_to_utf8(opened_->title);
+  if (sheet_ == nullptr || !sheet_->ring()) {
+    CPLError(CE_Warning, CPLE_AppDefined,
+             "MapDB: %s: written anew without its sheet: the corners are the extent of the "
+             "points",
+             paths_.index.c_str());
+  }
+  PointWriteLayer copy("points", kept_reference_, wkbPoint, settings, paths_);
+  read_points_->SetSpatialFilter(nullptr);
+  read_points_->SetAttributeFilter(nullptr);
+  read_points_->ResetReading();
+  while (OGRFeature* feature = read_points_->GetNextFeature()) {
+    const OGRErr result = copy.CreateFeature(feature);
+    OGRFeature::DestroyFeature(feature);
+    if (result != OGRERR_NONE) return false;
+  }
+  read_points_->ResetReading();
+  return copy.finish(sheet_ != nullptr ? sheet_->ring() : std::nullopt);
 }
 
 CPLErr MapDbDataset::close_dataset() {
@@ -223,8 +246,10 @@ CPLErr MapDbDataset::close_dataset() {
     if (writer_ != nullptr) writer_->abandon();
   } else if (writer_ != nullptr) {
     if (!writer_->finish(sheet_ != nullptr ? sheet_->ring() : std::nullopt)) result = CE_Failure;
-  } else if (points_deleted_ && !write_anew_without_points()) {
-    result = CE_Failure;
+  } else if (points_deleted_) {
+    if (!write_anew_without_points()) result = CE_Failure;
+  } else if (sheet_deleted_ && read_points_ != nullptr) {
+    if (!write_anew_with_its_points()) result = CE_Failure;
   }
   layers_.clear();
   writer_ = nullptr;

@@ -60,6 +60,8 @@ class MapDbDataset final : public GDALDataset {
   void drop_read_layers();
   // An opened data base whose points were deleted, written anew with its title and corners.
   bool write_anew_without_points();
+  // An opened data base whose sheet was deleted, written anew with its points.
+  bool write_anew_with_its_points();
   // Finishes a data base being written: the last step, when the dataset is closed.
   CPLErr close_dataset();
 
@@ -72,6 +74,7 @@ class MapDbDataset final : public GDALDataset {
   char** creation_options_ = nullptr;
   bool writable_ = false;
   bool points_deleted_ = false;  // the opened data base's points are to be written anew
+  bool sheet_deleted_ = false;   // its sheet is to be given anew
   class PointWriteLayer* writer_ = nullptr;
   class SheetWriteLayer* sheet_ = nullptr;
   bool in_transaction_ = false;

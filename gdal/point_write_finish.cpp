@@ -94,14 +94,17 @@ std::optional<CornerTable> PointWriteLayer::final_corners(const std::optional<Ri
 }
 
 double PointWriteLayer::stored_planar(double x) {
-  const double stored = static_cast<float>(x);
-  largest_planar_change_ = std::max(largest_planar_change_, std::fabs(stored - x));
-  return stored;
+  return as_4_byte_real(x, largest_planar_change_);
 }
 
 bool PointWriteLayer::finish(const std::optional<Ring>& sheet) {
   if (finished_) return !failed_;
   if (failed_) {
+    // Said again at the end, so that a run that went on past the error (ogr2ogr
+    // -skipfailures) fails all the same.
+    CPLError(CE_Failure, CPLE_AppDefined,
+             "MapDB: %s: the data base is not written, after the error above",
+             paths_.index.c_str());
     abandon();
     return false;
   }

@@ -47,14 +47,6 @@ bool is_no_reference(const OGRSpatialReference* srs) {
                                                 EQUAL(name, "Undefined Cartesian SRS")));
 }
 
-// The value as a 4-byte real, the change noted. (GCC 12 at -O2 folds the same steps written
-// out inline in point_of to no change at all.)
-double as_4_byte_real(double x, double& largest_change) {
-  const double stored = static_cast<float>(x);
-  largest_change = std::max(largest_change, std::fabs(stored - x));
-  return stored;
-}
-
 OGREnvelope drawing_box(MapVariant variant, const CornerTable& corners) {
   OGREnvelope box;
   for (const auto& [a, b] : corners) box.Merge(drawing_x(variant, a, b), drawing_y(variant, a, b));
@@ -62,6 +54,14 @@ OGREnvelope drawing_box(MapVariant variant, const CornerTable& corners) {
 }
 
 }  // namespace
+
+// A function of its own on purpose: GCC 12 at -O2 folds the same steps, written inline where
+// a point is converted, to no change at all.
+double as_4_byte_real(double x, double& largest_change) {
+  const double stored = static_cast<float>(x);
+  largest_change = std::max(largest_change, std::fabs(stored - x));
+  return stored;
+}
 
 PointWriteLayer::PointWriteLayer(const std::string& name, const OGRSpatialReference* srs,
                                  OGRwkbGeometryType type, WriteSettings settings,
@@ -109,8 +109,8 @@ std::optional<PointWriteLayer::StoredPoint> PointWriteLayer::point_of(OGRFeature
     return std::nullopt;
   }
   const std::pair<const char*, double> values[] = {
-      {variant_ == MapVariant::Geographic ? "latitude" : "X", point.a},
-      {variant_ == MapVariant::Geographic ? "longitude" : "Y", point.b},
+      {variant_ == MapVariant::Geographic ? "latitude" : "X", point.latitude_or_x},
+      {variant_ == MapVariant::Geographic ? "longitude" : "Y", point.longitude_or_y},
       {"identifier", point.identifier},
       {"code", point.code}};
   for (const auto& [name, value] : values) {
@@ -122,8 +122,8 @@ std::optional<PointWriteLayer::StoredPoint> PointWriteLayer::point_of(OGRFeature
     }
   }
   if (variant_ == MapVariant::Planar) {
-    point.a = as_4_byte_real(point.a, point.planar_change);
-    point.b = as_4_byte_real(point.b, point.planar_change);
+    point.latitude_or_x = as_4_byte_real(point.latitude_or_x, point.planar_change);
+    point.longitude_or_y = as_4_byte_real(point.longitude_or_y, point.planar_change);
   }
   return point;
 }
@@ -140,9 +140,10 @@ bool PointWriteLayer::geometry_of(OGRFeature* feature, StoredPoint& point, std::
   }
   const auto* given = geometry->toPoint();
   if (given->Is3D() || given->IsMeasured()) z_dropped_ = true;
-  point.a = given->getX();
-  point.b = given->getY();
-  if (variant_ == MapVariant::Geographic && x_is_longitude_) std::swap(point.a, point.b);
+  point.latitude_or_x = given->getX();
+  point.longitude_or_y = given->getY();
+  if (variant_ == MapVariant::Geographic && x_is_longitude_)
+    std::swap(point.latitude_or_x, point.longitude_or_y);
   return true;
 }
 
@@ -154,7 +155,7 @@ OGRErr PointWriteLayer::store(const StoredPoint& point) {
   const auto identifier = static_cast<float>(point.identifier);
   const auto code = static_cast<float>(point.code);
   try {
-    fill_->append_point(point.a, point.b, code, identifier);
+    fill_->append_point(point.latitude_or_x, point.longitude_or_y, code, identifier);
   } catch (const RuntimeError& e) {
     return refuse(e.what());
   }
@@ -164,7 +165,8 @@ OGRErr PointWriteLayer::store(const StoredPoint& point) {
     identifier_rounded_ = std::pair{point.identifier, identifier};
   }
   if (code != point.code && !code_rounded_) code_rounded_ = std::pair{point.code, code};
-  extent_.Merge(drawing_x(variant_, point.a, point.b), drawing_y(variant_, point.a, point.b));
+  extent_.Merge(drawing_x(variant_, point.latitude_or_x, point.longitude_or_y),
+                drawing_y(variant_, point.latitude_or_x, point.longitude_or_y));
   note_outside_sheet(point);
   return OGRERR_NONE;
 }
@@ -185,8 +187,8 @@ const std::optional<CornerTable>& PointWriteLayer::early_corners() {
 
 void PointWriteLayer::note_outside_sheet(const StoredPoint& point) {
   if (!early_corners()) return;
-  const double x = drawing_x(variant_, point.a, point.b);
-  const double y = drawing_y(variant_, point.a, point.b);
+  const double x = drawing_x(variant_, point.latitude_or_x, point.longitude_or_y);
+  const double y = drawing_y(variant_, point.latitude_or_x, point.longitude_or_y);
   if (x < sheet_box_.MinX || x > sheet_box_.MaxX || y < sheet_box_.MinY || y > sheet_box_.MaxY) {
     ++outside_sheet_;
   }

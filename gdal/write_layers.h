@@ -67,8 +67,8 @@ class PointWriteLayer final : public WriteOnlyLayer {
  private:
   // A point as it will be stored.
   struct StoredPoint {
-    double a = 0;  // latitude or X
-    double b = 0;  // longitude or Y
+    double latitude_or_x = 0;
+    double longitude_or_y = 0;
     double identifier = 0;
     double code = 0;
     double planar_change = 0;  // what storing as 4-byte reals changed
@@ -143,6 +143,9 @@ bool is_sheet_layer(const char* name, OGRwkbGeometryType type);
 // The value of a numeric field as text gives it: a decimal number, nothing else (no letters,
 // no hexadecimal, no NaN or infinity). Nullopt when the text is not one.
 std::optional<double> decimal_number(const char* text);
+
+// The value as a 4-byte real, the largest change so far updated.
+double as_4_byte_real(double x, double& largest_change);
 
 // Puts the new files of a data base in place of its files: the coordinate file first, the
 // index last, so that the old pair or the new pair stands when a rename fails. Files written

@@ -35,22 +35,25 @@ namespace {
 // point (at most six characters, so never more than 18 digits) is read here in one pass:
 // its value is the same decimal, formed the same way.
 [[gnu::always_inline]] inline double field_number(std::string_view line, PointLineField field) {
-  const std::string_view text = cut_field(line, field);
+  // A line that holds every column, the common case, needs no cut.
+  const std::string_view text = line.size() >= kLastPointLineColumn
+                                    ? std::string_view(line.data() + field.column - 1, field.width)
+                                    : cut_field(line, field);
   std::uint64_t digits = 0;
-  long decimals = -1;  // none: no point
-  for (const char c : text) {
-    const unsigned d = static_cast<unsigned char>(c) - unsigned{'0'};
+  const char* point = nullptr;
+  const char* const end = text.data() + text.size();
+  for (const char* p = text.data(); p < end; ++p) {
+    const unsigned d = static_cast<unsigned char>(*p) - unsigned{'0'};
     if (d < 10) {
       digits = digits * 10 + d;
-      if (decimals >= 0) ++decimals;
-    } else if (c == '.' && decimals < 0) {
-      decimals = 0;
+    } else if (*p == '.' && point == nullptr) {
+      point = p;
     } else {
       return text_to_number(text);
     }
   }
-  if (decimals <= 0) return static_cast<double>(digits);
-  return common_number::decimal_value(digits, -decimals, false);
+  if (point == nullptr || point + 1 == end) return static_cast<double>(digits);
+  return common_number::decimal_value(digits, -(end - point - 1), false);
 }
 
 }  // namespace

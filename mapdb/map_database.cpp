@@ -34,6 +34,42 @@ std::uint64_t first_unstored_record(const File& file, std::size_t record_length)
   return unstored == File::kNowhere ? 0 : unstored / record_length + 1;
 }
 
+// Index record ordinal + 1 of the index file.
+inline void place_index_record(RecordFile& index, float ordinal, float first, float last,
+                               float code, float identifier, float zero) {
+  // Five values, not an array of them: placed twice, they stay in registers.
+  const FileReal4 first_record = encode_real4(first);
+  const FileReal4 last_record = encode_real4(last);
+  const FileReal4 point_code = encode_real4(code);
+  const FileReal4 point_identifier = encode_real4(identifier);
+  const FileReal4 zero_field = encode_real4(zero);
+  // Computed as a 4-byte real, as the counters are.
+  const float record = ordinal + 1.0f;
+  index.write_whole_record(record_number(record), [&](std::uint8_t* bytes) {
+    place(bytes, 0, first_record);
+    place(bytes, 4, last_record);
+    place(bytes, 8, point_code);
+    place(bytes, 12, point_identifier);
+    place(bytes, 16, zero_field);
+  });
+}
+
+// A coordinate record of the variant's file.
+template <MapVariant kVariant>
+inline void place_coordinate_record(RecordFile& coordinates, float record, double latitude_or_x,
+                                    double longitude_or_y) {
+  // Encoded aside first: fails (6) before the buffer changes, and before the record number
+  // is looked at.
+  std::array<std::uint8_t, 16> bytes;
+  encode_coordinate_record(kVariant, latitude_or_x, longitude_or_y, bytes.data());
+  // Copied as they were stored, two reals, so the copy takes them straight from the stores.
+  constexpr std::size_t kHalf = kVariant == MapVariant::Geographic ? 8 : 4;
+  coordinates.write_whole_record(record_number(record), [&](std::uint8_t* to) {
+    std::memcpy(to, bytes.data(), kHalf);
+    std::memcpy(to + kHalf, bytes.data() + kHalf, kHalf);
+  });
+}
+
 }  // namespace
 
 const char* corner_name(MapVariant variant, int row) noexcept {
@@ -117,63 +153,38 @@ void MapDatabase::write_header(const DatabaseCounters& counters, const std::stri
   }
 }
 
-// Inline, as the coordinate record below: both make up write_point.
-inline void MapDatabase::place_index_record(float ordinal, float first, float last, float code,
-                                            float identifier, float zero) {
-  RecordFile& index = file(kIndexChannel);
-  file(kCoordinateChannel);  // the data base is open as a whole or not at all
-  // Five values, not an array of them: placed twice, they stay in registers.
-  const FileReal4 first_record = encode_real4(first);
-  const FileReal4 last_record = encode_real4(last);
-  const FileReal4 point_code = encode_real4(code);
-  const FileReal4 point_identifier = encode_real4(identifier);
-  const FileReal4 zero_field = encode_real4(zero);
-  // Computed as a 4-byte real, as the counters are.
-  const float record = ordinal + 1.0f;
-  index.write_whole_record(record_number(record), [&](std::uint8_t* bytes) {
-    place(bytes, 0, first_record);
-    place(bytes, 4, last_record);
-    place(bytes, 8, point_code);
-    place(bytes, 12, point_identifier);
-    place(bytes, 16, zero_field);
-  });
-}
-
-inline void MapDatabase::place_coordinate_record(float record, double latitude_or_x,
-                                                 double longitude_or_y) {
-  file(kIndexChannel);  // the data base is open as a whole or not at all
-  RecordFile& coordinates = file(kCoordinateChannel);
-  // Encoded aside first: fails (6) before the buffer changes, and before the record number
-  // is looked at.
-  std::array<std::uint8_t, 16> bytes{};
-  encode_coordinate_record(variant_, latitude_or_x, longitude_or_y, bytes.data());
-  const bool geographic = variant_ == MapVariant::Geographic;
-  coordinates.write_whole_record(record_number(record), [&](std::uint8_t* to) {
-    // Copied as they were stored, two reals, so the copy takes them straight from the stores.
-    if (geographic) {
-      std::memcpy(to, bytes.data(), 8);
-      std::memcpy(to + 8, bytes.data() + 8, 8);
-    } else {
-      std::memcpy(to, bytes.data(), 4);
-      std::memcpy(to + 4, bytes.data() + 4, 4);
-    }
-  });
-}
-
 void MapDatabase::write_index_record(float ordinal, float first, float last, float code,
                                      float identifier, float zero) {
-  place_index_record(ordinal, first, last, code, identifier, zero);
+  RecordFile& index = file(kIndexChannel);
+  file(kCoordinateChannel);  // the data base is open as a whole or not at all
+  place_index_record(index, ordinal, first, last, code, identifier, zero);
 }
 
 void MapDatabase::write_coordinate_record(float record, double latitude_or_x,
                                           double longitude_or_y) {
-  place_coordinate_record(record, latitude_or_x, longitude_or_y);
+  file(kIndexChannel);  // the data base is open as a whole or not at all
+  RecordFile& coordinates = file(kCoordinateChannel);
+  if (variant_ == MapVariant::Geographic) {
+    place_coordinate_record<MapVariant::Geographic>(coordinates, record, latitude_or_x,
+                                                    longitude_or_y);
+  } else {
+    place_coordinate_record<MapVariant::Planar>(coordinates, record, latitude_or_x, longitude_or_y);
+  }
 }
 
 void MapDatabase::write_point(float ordinal, float record, double latitude_or_x,
                               double longitude_or_y, float code, float identifier) {
-  place_coordinate_record(record, latitude_or_x, longitude_or_y);
-  place_index_record(ordinal, record, record, code, identifier, 0.0f);
+  // Both files looked up once, the variant asked once: the two records as the two calls
+  // above make them.
+  RecordFile& index = file(kIndexChannel);
+  RecordFile& coordinates = file(kCoordinateChannel);
+  if (variant_ == MapVariant::Geographic) {
+    place_coordinate_record<MapVariant::Geographic>(coordinates, record, latitude_or_x,
+                                                    longitude_or_y);
+  } else {
+    place_coordinate_record<MapVariant::Planar>(coordinates, record, latitude_or_x, longitude_or_y);
+  }
+  place_index_record(index, ordinal, record, record, code, identifier, 0.0f);
 }
 
 void MapDatabase::close() {

@@ -107,10 +107,6 @@ class MapDatabase {
   RecordFile& file(int channel) const;
   // Looks both channels up again after the channel table changed.
   void look_up_files() const;
-  // The bodies of write_index_record and write_coordinate_record.
-  void place_index_record(float ordinal, float first, float last, float code, float identifier,
-                          float zero);
-  void place_coordinate_record(float record, double latitude_or_x, double longitude_or_y);
 
   Channels& channels_;
   FileSystem& file_system_;

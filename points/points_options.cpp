@@ -106,54 +106,40 @@ SheetBounds parse_sheet(const std::string& text, MapVariant variant) {
 }
 
 PointsOptions parse_points_options(const std::vector<std::string>& arguments) {
+  static constexpr OptionSpec kOptions[] = {
+      {"geo"},          {"xy"},    {"sheet", 0, true}, {"tolerance", 0, true}, {"format", 0, true},
+      {"fix", 0, true}, {"force"}, {"verbose", 'v'},   {"help", 'h'},          {"version"}};
+  const CommandLine line = parse_command_line(arguments, kOptions);
   PointsOptions options;
   std::optional<MapVariant> variant;
   bool tolerance_given = false;
   std::optional<std::string> sheet_text;
-  bool files_only = false;
-  std::vector<std::string> files;
-  // The value of an option given as "--name VALUE" or "--name=VALUE".
-  auto value_of = [&](std::size_t& i, const std::string& name) -> std::optional<std::string> {
-    const std::string& argument = arguments[i];
-    if (argument == name) {
-      if (i + 1 == arguments.size()) throw PointsUsageError(name + " needs a value");
-      return arguments[++i];
-    }
-    if (argument.rfind(name + "=", 0) == 0) return argument.substr(name.size() + 1);
-    return std::nullopt;
-  };
-  for (std::size_t i = 0; i < arguments.size(); ++i) {
-    const std::string& argument = arguments[i];
-    if (files_only || argument.empty() || argument[0] != '-' || argument == "-") {
-      files.push_back(argument);
-    } else if (argument == "--") {
-      files_only = true;
-    } else if (argument == "--help" || argument == "-h") {
+  for (const GivenOption& option : line.options) {
+    if (option.name == "help") {
       options.help = true;
-    } else if (argument == "--version") {
+    } else if (option.name == "version") {
       options.version = true;
-    } else if (argument == "--verbose" || argument == "-v") {
+    } else if (option.name == "verbose") {
       options.verbose = true;
-    } else if (argument == "--force") {
+    } else if (option.name == "force") {
       options.force = true;
-    } else if (argument == "--geo" || argument == "--xy") {
-      const MapVariant v = argument == "--geo" ? MapVariant::Geographic : MapVariant::Planar;
+    } else if (option.name == "geo" || option.name == "xy") {
+      const MapVariant v = option.name == "geo" ? MapVariant::Geographic : MapVariant::Planar;
       if (variant && *variant != v) throw PointsUsageError("--geo and --xy exclude each other");
       variant = v;
-    } else if (auto sheet = value_of(i, "--sheet")) {
-      sheet_text = *sheet;
-    } else if (auto tolerance = value_of(i, "--tolerance")) {
-      options.check.tolerance = tolerance_of(*tolerance);
+    } else if (option.name == "sheet") {
+      sheet_text = option.value;
+    } else if (option.name == "tolerance") {
+      options.check.tolerance = tolerance_of(option.value);
       tolerance_given = true;
-    } else if (auto format = value_of(i, "--format")) {
-      options.format = format_named(*format);
-    } else if (auto out = value_of(i, "--fix")) {
-      if (out->empty()) throw PointsUsageError("--fix needs the name of the copy to write");
-      options.fix_output = *out;
-    } else {
-      throw PointsUsageError("unknown option '" + argument + "'");
+    } else if (option.name == "format") {
+      options.format = format_named(option.value);
+    } else if (option.name == "fix") {
+      if (option.value.empty()) throw PointsUsageError("--fix needs the name of the copy to write");
+      options.fix_output = option.value;
     }
   }
+  const std::vector<std::string>& files = line.operands;
   if (options.help || options.version) return options;
   if (!variant) throw PointsUsageError("--geo or --xy: which builder will read the file?");
   options.check.variant = *variant;

@@ -2,11 +2,11 @@
 // The command line of mapdbpoints:
 // mapdbpoints --geo|--xy [--sheet CORNERS] [--tolerance T] [--format text|csv] FILE.
 
-#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "points/point_check.h"
+#include "services/command_line/command_line.h"
 
 namespace mapdb {
 
@@ -25,10 +25,7 @@ struct PointsOptions {
 };
 
 // A command line that does not fit; the message says what is wrong.
-class PointsUsageError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
+using PointsUsageError = UsageError;
 
 // The arguments after the program name. Throws PointsUsageError.
 PointsOptions parse_points_options(const std::vector<std::string>& arguments);

@@ -4,7 +4,6 @@
 
 #include "mapdb/coordinates.h"
 #include "mapdb/real_text.h"
-#include "mapdb_version.h"
 #include "points/fix_copy.h"
 #include "points/message_text.h"
 #include "points/point_file_fix.h"
@@ -184,17 +183,12 @@ int run_mapdbpoints(const std::vector<std::string>& arguments, FileSystem& file_
   PointsOptions options;
   try {
     options = parse_points_options(arguments);
-  } catch (const PointsUsageError& e) {
-    err << "mapdbpoints: " << e.what() << "\n\n" << points_usage();
-    return 2;
+  } catch (const UsageError& e) {
+    return refuse_command_line("mapdbpoints", e, err);
   }
-  if (options.help) {
-    out << points_usage();
-    return 0;
-  }
+  if (options.help) return answer_on_output("mapdbpoints", points_usage(), out, err);
   if (options.version) {
-    out << "mapdbpoints " << MAPDB_VERSION << '\n';
-    return 0;
+    return answer_on_output("mapdbpoints", version_text("mapdbpoints"), out, err);
   }
   if (!options.fix_output.empty()) return run_fix(options, file_system, out, err);
   Report report(options.format, options.check.variant, options.verbose, out);

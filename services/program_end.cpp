@@ -44,8 +44,7 @@ void show_last_row(Services& services) noexcept {
 }
 
 void wait_for_key_to_return(Services& services) {
-  services.io.write_output("\nHit any key to return to system");
-  services.console.face().wait_key_after_restore();
+  services.console.face().wait_key_after_restore("\nHit any key to return to system");
   services.io.write_output("\n");
 }
 

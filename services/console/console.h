@@ -60,6 +60,9 @@ class Console {
   // line mode (echoed as it is). Ends the program on a break.
   std::string line_entry();
 
+  // The name of a file as the operator typed it, as the file system spells it.
+  std::string file_name(std::string_view typed) { return face_.file_name_of(typed); }
+
   void flush() { face_.flush(screen_); }
   // Runs before every wait for the operator (a key, a reply line), so that nothing the program
   // holds back waits with it.

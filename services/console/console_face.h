@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "services/console/key.h"
 #include "services/console/line_editor.h"
@@ -33,9 +34,10 @@ class ConsoleFace : public ScreenListener {
   virtual void flush(const ScreenModel& screen) = 0;
   // Gives the terminal back as it was found; safe to call more than once.
   virtual void restore() = 0;
-  // After restore: waits for one key of the raw terminal without echo (the wait at the end
-  // of a program after an error or a break), with keys typed ahead discarded first.
-  virtual void wait_key_after_restore() = 0;
+  // After restore: the wait at the end of a program after an error or a break. Keys typed
+  // ahead are discarded, then the message is written, then one key of the raw terminal is
+  // waited for without echo, so a key pressed as soon as the message shows ends the wait.
+  virtual void wait_key_after_restore(std::string_view message) = 0;
 
   // A look at the keyboard while the program is busy and reads no keys (a long conversion):
   // a face that reads the keys itself takes in what was typed, keeps it for the next key wait
@@ -51,6 +53,9 @@ class ConsoleFace : public ScreenListener {
     (void)screen;
     (void)row;
   }
+  // The name of a file as typed on the screen, in the encoding the locale gives file names:
+  // the screen holds the glyphs of its own character set, the file system the locale's bytes.
+  virtual std::string file_name_of(std::string_view typed) { return std::string(typed); }
 };
 
 // The one place that decides: both standard input and standard output terminals -> the

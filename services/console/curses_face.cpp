@@ -3,8 +3,6 @@
 // decoded by our own key decoder. The only file that talks to curses.
 
 #include <langinfo.h>
-#include <sys/ioctl.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -18,6 +16,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "services/console/attribute_colors.h"
@@ -82,7 +81,7 @@ HighByteKeys high_byte_keys() {
     const wint_t ch = btowc(byte);
     std::optional<unsigned char> glyph;
     if (ch != WEOF) glyph = cp437_byte(static_cast<char32_t>(ch));
-    keys[byte - 0x80] = glyph ? Key::character(*glyph) : Key::of(Key::Code::Other);
+    keys[byte - 0x80] = glyph ? Key::character(*glyph) : Key::of(Key::Code::NoGlyph);
   }
   return keys;
 }
@@ -93,9 +92,11 @@ bool locale_is_utf8() {
          (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
 }
 
-// The first model row (or column) a view of `shown` cells out of `total` starts at: moved no
-// more than needed to hold the cursor.
+// The first model row (or column) a view of `shown` cells out of `total` starts at: the
+// screen's start whenever the cursor can be seen from there (so a prompt shows with its
+// reply), else moved no more than needed to hold the cursor.
 int follow(int start, int cursor, int shown, int total) {
+  if (cursor <= shown) return 1;
   if (cursor < start) start = cursor;
   if (cursor > start + shown - 1) start = cursor - shown + 1;
   return std::clamp(start, 1, total - shown + 1);
@@ -127,9 +128,12 @@ class CursesFace : public ConsoleFace {
     resume();
     for (;;) {
       check_stop();
-      watch_size();
+      follow_terminal();
       if (model.version() != painted_version_ || repaint_) paint(model);
-      if (std::optional<Key> key = next_key()) return *key;
+      if (std::optional<Key> key = next_key()) {
+        if (!terminal_key(*key)) return *key;
+        continue;
+      }
       int wait = kKeyPollMs;
       if (const std::optional<std::int64_t> deadline = decoder_.deadline()) {
         wait = static_cast<int>(std::clamp<std::int64_t>(*deadline - now_ms(), 0, kKeyPollMs));
@@ -153,14 +157,38 @@ class CursesFace : public ConsoleFace {
 
   void restore() override {
     if (ended_) return;
+    const bool inserting = inserting_;
     show_insert_mode(false);
+    inserting_after_resume_ = inserting;
     endwin();
     ended_ = true;
   }
 
-  void wait_key_after_restore() override {
+  void wait_key_after_restore(std::string_view message) override {
     restore();
-    io_.wait_key_raw();
+    io_.wait_key_raw(message);
+  }
+
+  // The screen's bytes as the glyphs they show, in the locale's multibyte encoding; a byte
+  // whose glyph the locale cannot spell stays as it is.
+  std::string file_name_of(std::string_view typed) override {
+    std::string name;
+    std::mbstate_t state{};
+    for (const char byte : typed) {
+      const auto ch = static_cast<unsigned char>(byte);
+      char bytes[MB_LEN_MAX];
+      const std::size_t length =
+          ch >= 0x20 && ch < 0x7f
+              ? 0
+              : std::wcrtomb(bytes, static_cast<wchar_t>(cp437_glyph(ch)), &state);
+      if (length == 0 || length == static_cast<std::size_t>(-1)) {
+        name.push_back(byte);
+        state = std::mbstate_t{};
+      } else {
+        name.append(bytes, length);
+      }
+    }
+    return name;
   }
 
   void show_insert_mode(bool inserting) override {
@@ -194,7 +222,7 @@ class CursesFace : public ConsoleFace {
   }
 
   // While the program converts and reads no keys: what was typed is kept for the next key
-  // wait, except a break, which ends the run at once.
+  // wait, except a break, which ends the run at once, and the terminal's own keys, which act.
   void take_keys_while_busy() override {
     if (ended_) return;
     take_bytes(0);
@@ -203,8 +231,10 @@ class CursesFace : public ConsoleFace {
         discard_typeahead();
         throw ProgramStop{SIGINT};
       }
-      typed_.push_back(*key);
+      if (!terminal_key(*key)) typed_.push_back(*key);
     }
+    follow_terminal();
+    if (repaint_ && shown_model_ != nullptr) paint(*shown_model_);
   }
 
  private:
@@ -243,11 +273,51 @@ class CursesFace : public ConsoleFace {
     }
   }
 
-  // Back in full-screen mode after restore (a key wait after the terminal was given back).
+  // Back in full-screen mode after restore (a key wait after the terminal was given back, or
+  // the shell's fg after a suspend).
   void resume() {
     if (!ended_) return;
     ended_ = false;
     repaint_ = true;
+    show_insert_mode(inserting_after_resume_);
+  }
+
+  // Ctrl-Z and Ctrl-L are the terminal's keys, not the dialogue's: true when the key was one.
+  bool terminal_key(const Key& key) {
+    switch (key.code) {
+      case Key::Code::Suspend:
+        suspend();
+        return true;
+      case Key::Code::Redraw:
+        repaint_ = true;
+        return true;
+      default:
+        return false;
+    }
+  }
+
+  // The terminal given back, the process stopped until the shell continues it, then the
+  // screen painted afresh: the entry goes on where it was.
+  void suspend() {
+    restore();
+    io_.suspend();
+    resume();
+    io_.take_continued();
+  }
+
+  // Follows what happened to the terminal under the program: a change of its size (curses
+  // hears of it only in its own key reads), or a stop and continue from outside, after which
+  // the shell may have left anything on it and its modes changed.
+  void follow_terminal() {
+    if (io_.take_continued()) {
+      reset_prog_mode();
+      repaint_ = true;
+    }
+    const std::optional<TerminalSize> size = io_.size();
+    if (size && is_term_resized(size->rows, size->columns)) {
+      resize_term(size->rows, size->columns);
+      repaint_ = true;
+    }
   }
 
   std::optional<Key> next_key() {
@@ -268,18 +338,6 @@ class CursesFace : public ConsoleFace {
     if (got > 0) decoder_.feed(std::string_view(bytes.data(), got), now_ms());
   }
 
-  // Follows a change of the terminal's size (curses hears of it only in its own key reads).
-  void watch_size() {
-    winsize size{};
-    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0 || size.ws_row == 0 || size.ws_col == 0) {
-      return;
-    }
-    if (is_term_resized(size.ws_row, size.ws_col)) {
-      resize_term(size.ws_row, size.ws_col);
-      repaint_ = true;
-    }
-  }
-
   bool row_is_blank(const ScreenModel& model, int row) const {
     for (int column = left_; column < left_ + shown_columns_; ++column) {
       const unsigned char ch = model.cell(row, column).ch;
@@ -293,7 +351,13 @@ class CursesFace : public ConsoleFace {
     int columns = 0;
     getmaxyx(stdscr, rows, columns);
     if (rows <= 0 || columns <= 0) return;
-    if (repaint_) werase(stdscr);
+    shown_model_ = &model;
+    if (repaint_) {
+      // Nothing the terminal shows can be trusted (it was resized, reflowed, given to the
+      // shell): every cell is sent again.
+      werase(stdscr);
+      clearok(curscr, TRUE);
+    }
     const int shown_rows = std::min(rows, kScreenRows);
     shown_columns_ = std::min(columns, kScreenColumns);
     const int cursor_column = std::min(model.column(), kScreenColumns);
@@ -345,7 +409,9 @@ class CursesFace : public ConsoleFace {
   bool ended_ = false;
   bool repaint_ = true;
   bool inserting_ = false;
+  bool inserting_after_resume_ = false;
   std::uint64_t painted_version_ = 0;
+  const ScreenModel* shown_model_ = nullptr;  // the model last painted
   ColorDepth depth_ = ColorDepth::None;
   short grey_pair_ = 0;
   int top_ = 1;  // the model row and column at the terminal's top-left cell

@@ -27,8 +27,8 @@ std::string line_or_end(LineFace& face) {
 }  // namespace
 
 LineFace::LineFace(TerminalIo& io) : io_(io), at_terminal_(io.at_terminal()) {
-  // A break typed shows as "*Break*", not also as the terminal's "^C".
-  if (at_terminal_) io_.echo_control_chars(false);
+  // Only what stays in a reply shows (and a break typed as "*Break*", not also as "^C").
+  if (at_terminal_) io_.read_keys_unechoed(true);
 }
 
 LineFace::~LineFace() {
@@ -57,6 +57,7 @@ std::string LineFace::read_reply(ScreenModel& screen) {
 
 std::optional<std::string> LineFace::read_line() {
   write_pending();
+  if (at_terminal_) return read_typed_line();
   std::string line;
   bool any = false;
   for (;;) {
@@ -75,14 +76,32 @@ std::optional<std::string> LineFace::read_line() {
     if (line.size() <= kMaxReplyLength) line.push_back(ch);
   }
   if (!line.empty() && line.back() == '\r') line.pop_back();
-  if (at_terminal_) {
-    // The terminal echoed the line and its line end; the arrow and function keys typed
-    // into it are no part of the reply.
-    line = without_escape_sequences(line);
-    line_has_chars_ = false;
-    echoed_line_end_ = true;
-  }
   return line;
+}
+
+// A line typed at the terminal, echoed as it is kept.
+std::optional<std::string> LineFace::read_typed_line() {
+  std::string echo;
+  for (;;) {
+    if (pos_ == filled_) {
+      if (!echo.empty()) io_.write_output(echo);
+      echo.clear();
+      if (at_end_ || !fill()) return std::nullopt;
+    }
+    switch (typed_line_.take(input_[pos_++], echo)) {
+      case UnechoedLine::Step::Typing:
+        continue;
+      case UnechoedLine::Step::InputEnd:
+        io_.write_output(echo);
+        return std::nullopt;
+      case UnechoedLine::Step::Done:
+        io_.write_output(echo);
+        // The line end is echoed already.
+        line_has_chars_ = false;
+        echoed_line_end_ = true;
+        return typed_line_.take_line();
+    }
+  }
 }
 
 void LineFace::flush(const ScreenModel&) {
@@ -91,16 +110,21 @@ void LineFace::flush(const ScreenModel&) {
 
 void LineFace::restore() {
   write_pending();
-  if (at_terminal_ && !restored_) io_.echo_control_chars(true);
+  if (at_terminal_ && !restored_) io_.read_keys_unechoed(false);
   restored_ = true;
 }
 
-void LineFace::wait_key_after_restore() {
-  if (at_terminal_) io_.wait_key_raw();
+void LineFace::wait_key_after_restore(std::string_view message) {
+  if (at_terminal_) io_.wait_key_raw(message);
+}
+
+void LineFace::bell() {
+  if (at_terminal_ && !restored_) io_.write_output("\a");
 }
 
 void LineFace::char_written(unsigned char ch) {
   pending_.push_back(static_cast<char>(ch));
+  if (at_terminal_) output_line_.push_back(static_cast<char>(ch));
   line_has_chars_ = true;
   echoed_line_end_ = false;
   if (pending_.size() >= kOutputBlock) write_pending();
@@ -108,6 +132,7 @@ void LineFace::char_written(unsigned char ch) {
 
 void LineFace::line_ended() {
   line_has_chars_ = false;
+  output_line_.clear();
   // The line end after a reply is the one the terminal already echoed.
   if (echoed_line_end_) {
     echoed_line_end_ = false;
@@ -133,6 +158,11 @@ bool LineFace::fill() {
     }
     // A stop noted while the last bytes came in ends the run rather than the input.
     check_stop();
+    if (at_terminal_ && io_.take_continued()) {
+      // Back from a suspend: the shell has written its own lines since; the prompt and what
+      // was typed of the reply show again on a line of their own.
+      io_.write_output(output_line_ + typed_line_.line());
+    }
     if (!interrupted) {
       at_end_ = true;
       return false;

@@ -1,16 +1,18 @@
 #pragma once
 // The line mode: what is written to the screen goes to standard output as a plain stream, and
 // keys and replies come as whole lines of standard input. Scripts drive the programs this way,
-// and so does an operator at a terminal that the full screen cannot drive: there the
-// terminal's own line editing and echo serve, and escape sequences typed into a reply are
-// dropped.
+// and so does an operator at a terminal that the full screen cannot drive: there the line is
+// read key by key without the terminal's own echo, and only what stays in it is echoed, so
+// arrow and function keys typed into a reply neither move the cursor nor stay in the reply.
 
 #include <array>
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "services/console/console_face.h"
+#include "services/console/unechoed_line.h"
 
 namespace mapdb {
 
@@ -21,18 +23,18 @@ class LineFace : public ConsoleFace {
 
   // The one wait for a key in line mode: a whole input line is the key.
   Key read_key(const ScreenModel& screen) override;
-  // One input line is the reply, taken literally and echoed as typed (unless the terminal it
-  // was typed at echoed it already).
+  // One input line is the reply, taken literally and echoed as typed (unless it was typed at
+  // the terminal, where it was echoed key by key).
   std::string read_reply(ScreenModel& screen) override;
   // Every line of a script is a reply that is still to come; none is thrown away.
   void discard_typeahead() override {}
-  // A script's output holds no bell byte.
-  void bell() override {}
+  // A script's output holds no bell byte; a terminal rings.
+  void bell() override;
 
   void flush(const ScreenModel& screen) override;
   void restore() override;
   // At a terminal: one key, raw; otherwise nobody is there to wait for.
-  void wait_key_after_restore() override;
+  void wait_key_after_restore(std::string_view message) override;
 
   void char_written(unsigned char ch) override;
   void line_ended() override;
@@ -44,9 +46,12 @@ class LineFace : public ConsoleFace {
 
  private:
   static constexpr std::size_t kReadBlock = 4096;
+  // A reply keeps its first 255 characters (one more byte for a "\r" before the line end).
+  static constexpr std::size_t kMaxLineBytes = 256;
 
   bool fill();
   void write_pending();
+  std::optional<std::string> read_typed_line();
 
   TerminalIo& io_;
   bool at_terminal_;
@@ -58,6 +63,8 @@ class LineFace : public ConsoleFace {
   bool at_end_ = false;
   std::string pending_;
   bool line_has_chars_ = false;
+  std::string output_line_;  // what was written since the last line end: the prompt
+  UnechoedLine typed_line_{kMaxLineBytes};
 };
 
 }  // namespace mapdb

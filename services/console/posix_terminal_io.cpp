@@ -1,3 +1,4 @@
+#include <sys/ioctl.h>
 #include <sys/select.h>
 #include <termios.h>
 #include <time.h>
@@ -5,6 +6,8 @@
 
 #include <cerrno>
 #include <csignal>
+#include <optional>
+#include <string_view>
 
 #include "services/console/terminal_io.h"
 #include "services/errors/stop_signals.h"
@@ -12,8 +15,13 @@
 namespace mapdb {
 namespace {
 
-constexpr long kEndPauseMs = 200;  // before the last key wait drops the keys typed ahead
-constexpr long kKeyTailMs = 100;   // for the rest of a key that sends several bytes
+constexpr long kKeyTailMs = 100;  // for the rest of a key that sends several bytes
+
+volatile std::sig_atomic_t continued = 0;
+
+extern "C" void note_continued(int) {
+  continued = 1;
+}
 
 void pause_ms(long ms) {
   timespec delay{ms / 1000, (ms % 1000) * 1000000L};
@@ -22,6 +30,16 @@ void pause_ms(long ms) {
 
 class PosixTerminalIo : public TerminalIo {
  public:
+  PosixTerminalIo() {
+    // A shell that continues a stopped job sets the terminal's modes back to its own; the
+    // note of SIGCONT lets the modes and the screen be made again.
+    struct sigaction action {};
+    action.sa_handler = note_continued;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGCONT, &action, nullptr);
+  }
+
   bool input_is_terminal() override { return isatty(STDIN_FILENO) == 1; }
   bool output_is_terminal() override { return isatty(STDOUT_FILENO) == 1; }
 
@@ -31,6 +49,7 @@ class PosixTerminalIo : public TerminalIo {
 
   std::size_t read_input_within(char* buffer, std::size_t n, int timeout_ms,
                                 bool& interrupted) override {
+    notice_continue();
     bool ready = false;
     interrupted = !wait_for_input(timeout_ms, ready);
     if (interrupted || !ready) return 0;
@@ -55,16 +74,21 @@ class PosixTerminalIo : public TerminalIo {
     }
   }
 
-  void wait_key_raw() override {
+  void wait_key_raw(std::string_view message) override {
     termios saved{};
-    if (tcgetattr(STDIN_FILENO, &saved) != 0) return;
+    if (tcgetattr(STDIN_FILENO, &saved) != 0) {
+      write_output(message);
+      return;
+    }
     termios quiet = saved;
     quiet.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO | ISIG));
     quiet.c_cc[VMIN] = 1;
     quiet.c_cc[VTIME] = 0;
     tcsetattr(STDIN_FILENO, TCSANOW, &quiet);
-    pause_ms(kEndPauseMs);
+    // What was typed before the message is no answer to it; a key pressed as soon as it
+    // shows is.
     tcflush(STDIN_FILENO, TCIFLUSH);
+    write_output(message);
     char key = 0;
     // A stop signal ends the wait as a key would.
     while (read(STDIN_FILENO, &key, 1) < 0 && errno == EINTR && pending_stop_signal() == 0) {
@@ -75,18 +99,73 @@ class PosixTerminalIo : public TerminalIo {
     tcsetattr(STDIN_FILENO, TCSANOW, &saved);
   }
 
-  void echo_control_chars(bool echo) override {
-    termios modes{};
-    if (tcgetattr(STDIN_FILENO, &modes) != 0) return;
-    if (echo) {
-      modes.c_lflag |= ECHOCTL;
-    } else {
-      modes.c_lflag &= static_cast<tcflag_t>(~ECHOCTL);
+  void read_keys_unechoed(bool on) override {
+    if (on == unechoed_) return;
+    if (!on) {
+      tcsetattr(STDIN_FILENO, TCSANOW, &saved_modes_);
+      unechoed_ = false;
+      return;
     }
-    tcsetattr(STDIN_FILENO, TCSANOW, &modes);
+    if (tcgetattr(STDIN_FILENO, &saved_modes_) != 0) return;
+    unechoed_modes_ = saved_modes_;
+    unechoed_modes_.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
+    unechoed_modes_.c_cc[VMIN] = 1;
+    unechoed_modes_.c_cc[VTIME] = 0;
+    if (tcsetattr(STDIN_FILENO, TCSANOW, &unechoed_modes_) == 0) unechoed_ = true;
+  }
+
+  std::optional<TerminalSize> size() override {
+    winsize cells{};
+    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &cells) != 0 || cells.ws_row == 0 || cells.ws_col == 0) {
+      return std::nullopt;
+    }
+    return TerminalSize{cells.ws_row, cells.ws_col};
+  }
+
+  void suspend() override {
+    // The stop itself is the system's default action; whatever handler stood (the curses
+    // library's own) is put back once the process runs again.
+    struct sigaction stop_default {};
+    stop_default.sa_handler = SIG_DFL;
+    sigemptyset(&stop_default.sa_mask);
+    struct sigaction previous {};
+    sigaction(SIGTSTP, &stop_default, &previous);
+    if (previous.sa_handler != SIG_IGN) {
+      sigset_t stop;
+      sigemptyset(&stop);
+      sigaddset(&stop, SIGTSTP);
+      sigset_t mask;
+      sigprocmask(SIG_UNBLOCK, &stop, &mask);
+      // The whole process group stops, as at the terminal's own suspend key, so a script that
+      // started the program gives the terminal back to the shell as well.
+      kill(0, SIGTSTP);
+      sigprocmask(SIG_SETMASK, &mask, nullptr);
+    }
+    sigaction(SIGTSTP, &previous, nullptr);
+    continued = 0;
+  }
+
+  bool take_continued() override {
+    notice_continue();
+    const bool was = continued_unseen_;
+    continued_unseen_ = false;
+    return was;
   }
 
  private:
+  bool unechoed_ = false;
+  bool continued_unseen_ = false;  // continued, and the modes made again, since the last look
+
+  // After a continue: the modes the shell may have changed are made again.
+  void notice_continue() {
+    if (continued == 0) return;
+    continued = 0;
+    continued_unseen_ = true;
+    if (unechoed_) tcsetattr(STDIN_FILENO, TCSANOW, &unechoed_modes_);
+  }
+  termios saved_modes_{};
+  termios unechoed_modes_{};
+
   // Waits until standard input can be read or `timeout_ms` went by (-1: no limit; `ready`
   // tells which); false when a stop signal came first. The stop signals stay blocked from the
   // look at the note until the wait has begun, so one that arrives in between still ends the

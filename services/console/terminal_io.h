@@ -3,9 +3,16 @@
 // the untrapped-error report write through it; tests put strings in its place.
 
 #include <cstddef>
+#include <optional>
 #include <string_view>
 
 namespace mapdb {
+
+// The terminal's size in character cells.
+struct TerminalSize {
+  int rows = 0;
+  int columns = 0;
+};
 
 class TerminalIo {
  public:
@@ -28,12 +35,23 @@ class TerminalIo {
     (void)timeout_ms;
     return read_input(buffer, n, interrupted);
   }
-  // At a terminal: waits for one key without echo, with the keys typed ahead dropped first and
-  // the rest of a key that sends several bytes dropped after it.
-  virtual void wait_key_raw() {}
-  // At a terminal in its own line editing: whether control characters typed (Ctrl-C) are
-  // echoed as ^C. Given back by calling it with true.
-  virtual void echo_control_chars(bool echo) { (void)echo; }
+  // At a terminal: drops the keys typed ahead, writes the message, then waits for one key
+  // without echo; the rest of a key that sends several bytes is dropped after it.
+  virtual void wait_key_raw(std::string_view message) { write_output(message); }
+  // At a terminal: whether the terminal's own line editing and echo are off, so that keys come
+  // one by one as typed and nothing shows that the program does not write itself. Ctrl-C
+  // stays a signal. Given back by calling it with false; kept across a stop and continue.
+  virtual void read_keys_unechoed(bool on) { (void)on; }
+
+  // The terminal's size, when it tells.
+  virtual std::optional<TerminalSize> size() { return std::nullopt; }
+  // Stops the process as the terminal's suspend key does, once the caller has given the
+  // terminal back; returns when the process is continued (at once where nothing could continue
+  // it, as when suspending is ignored).
+  virtual void suspend() {}
+  // Whether the process was stopped and continued since the last call: the terminal may show
+  // anything now, and its modes may have been changed meanwhile.
+  virtual bool take_continued() { return false; }
 };
 
 // Standard input and output of the process.

@@ -90,6 +90,9 @@ class SoftExtended {
     return SoftExtended(false, n << shift, 63 - shift);
   }
 
+  // whole(n) for n below 2^63 (the FPU converts those faster).
+  static constexpr SoftExtended small_whole(std::uint64_t n) noexcept { return whole(n); }
+
   // Exact for every finite double.
   static constexpr SoftExtended of(double x) noexcept {
     const auto bits = std::bit_cast<std::uint64_t>(x);
@@ -258,6 +261,10 @@ class X87Extended {
   constexpr X87Extended() noexcept = default;
   static constexpr X87Extended whole(std::uint64_t n) noexcept {
     return X87Extended(static_cast<long double>(n));
+  }
+  // The same for n below 2^63, without the FPU's fix-up of an unsigned conversion.
+  static constexpr X87Extended small_whole(std::uint64_t n) noexcept {
+    return X87Extended(static_cast<long double>(static_cast<std::int64_t>(n)));
   }
   static constexpr X87Extended of(double x) noexcept {
     return X87Extended(static_cast<long double>(x));

@@ -74,14 +74,15 @@ inline bool is_digit(char c) noexcept {
 
 // form_decimal_value for the scales of numbers written with up to 27 decimals and no
 // exponent, inline: the same operations (a division by an exact power of ten), so the same
-// bits. Only for those scales.
+// bits. Only for those scales, and significands of at most 18 digits.
 inline double decimal_value(std::uint64_t significand, long scale, bool negative) {
   if (significand == 0) return 0.0;
   double d;
   if (scale == 0 && significand <= (std::uint64_t{1} << 53)) {
     d = static_cast<double>(significand);
   } else {
-    d = (Extended::whole(significand) / kExactPowersOfTen[static_cast<std::size_t>(-scale)])
+    // With at most 18 digits the significand is below 2^63.
+    d = (Extended::small_whole(significand) / kExactPowersOfTen[static_cast<std::size_t>(-scale)])
             .to_double();
   }
   return negative ? -d : d;
@@ -97,7 +98,8 @@ inline double decimal_value(std::uint64_t significand, long scale, bool negative
 // exponent, an exponent letter without digits, a leading & or blank). What follows the number is
 // the caller's to judge: the general grammar would go on over a blank, TAB, line end or type
 // suffix.
-inline const char* scan_common_number(const char* p, const char* end, ScannedNumber& number) {
+[[gnu::always_inline]] inline const char* scan_common_number(const char* p, const char* end,
+                                                             ScannedNumber& number) {
   using common_number::is_digit;
   const char* const start = p;
   bool negative = false;
@@ -105,35 +107,26 @@ inline const char* scan_common_number(const char* p, const char* end, ScannedNum
     negative = *p == '-';
     ++p;
   }
+  // Digits and at most one point in one pass. Leading zeros add nothing to the significand,
+  // so with at most 18 digits in all it holds every significant one; a longer number is the
+  // general scanner's, which counts them.
   const char* const digits_start = p;
-  while (p < end && *p == '0') ++p;  // leading zeros are not significant
-  const char* significant_start = p;
+  const char* point = nullptr;
   std::uint64_t significand = 0;
-  while (p < end && is_digit(*p)) {
-    significand = significand * 10 + static_cast<unsigned char>(*p - '0');
-    ++p;
-  }
-  long significant = p - significant_start;
-  long scale = 0;
-  bool plain = true;
-  if (p < end && *p == '.') {
-    plain = false;
-    const char* const fraction_start = ++p;
-    if (significant == 0) {
-      while (p < end && *p == '0') ++p;
+  for (; p < end; ++p) {
+    const unsigned d = static_cast<unsigned char>(*p) - unsigned{'0'};
+    if (d < 10) {
+      significand = significand * 10 + d;
+    } else if (*p == '.' && point == nullptr) {
+      point = p;
+    } else {
+      break;
     }
-    significant_start = p;
-    while (p < end && is_digit(*p)) {
-      significand = significand * 10 + static_cast<unsigned char>(*p - '0');
-      ++p;
-    }
-    significant += p - significant_start;
-    scale = -(p - fraction_start);
-    if (p == digits_start + 1) return nullptr;  // a point alone
-  } else if (p == digits_start) {
-    return nullptr;  // no digit
   }
-  if (significant > 18) return nullptr;
+  const long digits = (p - digits_start) - (point != nullptr ? 1 : 0);
+  if (digits == 0 || digits > 18) return nullptr;
+  long scale = point != nullptr ? -(p - point - 1) : 0;
+  bool plain = point == nullptr;
   if (p < end && ((*p | 0x20) == 'e' || (*p | 0x20) == 'd')) {
     const char* e = p + 1;
     bool exponent_negative = false;

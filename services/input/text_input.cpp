@@ -1,6 +1,7 @@
 #include "services/input/text_input.h"
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <new>
 #include <string>
@@ -20,11 +21,6 @@ namespace {
 
 bool is_gap(int c, bool numeric) noexcept {
   return c == ' ' || (numeric && c == '\t');
-}
-
-// The bytes that end a numeric item in the block, or make it leave the common path.
-bool ends_numeric_run(char c) noexcept {
-  return c == ',' || c == '\r' || c == '\n' || c == ' ' || c == '\t';
 }
 
 }  // namespace
@@ -58,7 +54,7 @@ class TextInput::NumericItem {
 
  private:
   bool ends_item() const noexcept {
-    return c_ < 0 || (c_ != 0 && ends_numeric_run(static_cast<char>(c_)));
+    return c_ < 0 || (c_ != 0 && TextInput::ends_numeric_run(static_cast<char>(c_)));
   }
 
   TextInput& input_;
@@ -146,37 +142,6 @@ void TextInput::finish_item(Stop stop, bool numeric) {
   }
 }
 
-// The common path: the item, its terminator and what decides the terminator all lie in the
-// block, so the bytes are looked at once, in place, and taken in one step. Everything it does
-// not know (a pushed-back byte, the block's end, NUL, Ctrl-Z, other forms) goes the general way.
-[[gnu::always_inline]] inline bool TextInput::take_common_number(ScannedNumber& number) {
-  if (at_end_ || pushed_ >= 0) return false;
-  const char* const begin = reader_.data();
-  const char* const end = begin + reader_.available();
-  const char* p = begin;
-  while (p < end && (*p == ' ' || *p == '\t')) ++p;
-  ScannedNumber scanned;
-  const char* q = scan_common_number(p, end, scanned);
-  if (q == nullptr || q == end || !ends_numeric_run(*q)) return false;
-  if (*q == ' ' || *q == '\t') {
-    while (q < end && (*q == ' ' || *q == '\t')) ++q;
-    if (q == end || *q == kCtrlZ) return false;
-    if (*q != ',' && *q != '\r' && *q != '\n') {
-      // Left for the next item, as a pushed-back byte would be.
-      reader_.advance(static_cast<std::size_t>(q - begin));
-      number = scanned;
-      return true;
-    }
-  }
-  if (*q == '\r') {
-    if (q + 1 == end || q[1] == kCtrlZ) return false;
-    if (q[1] == '\n') ++q;
-  }
-  reader_.advance(static_cast<std::size_t>(q + 1 - begin));
-  number = scanned;
-  return true;
-}
-
 ScannedNumber TextInput::scan_numeric_item() {
   NumericItem item(*this, first_item_byte(true));
   ScannedNumber number;
@@ -199,11 +164,36 @@ ScannedNumber TextInput::read_scanned_number() {
   return scan_numeric_item();
 }
 
-double TextInput::read_real8() {
-  ScannedNumber number;
-  if (take_common_number(number)) return number.value;
+double TextInput::read_real8_in_full() {
   return scan_numeric_item().value;
 }
+
+namespace {
+
+bool ends_text_run(char c) noexcept {
+  return c == ',' || c == '\r' || c == '\n' || c == 0 || c == TextInput::kCtrlZ;
+}
+
+// The first byte of [p, end) that ends a text item (or leaves the common path), or end:
+// sixteen bytes at a time where the compiler has vectors of them.
+const char* find_text_stop(const char* p, const char* end) noexcept {
+#if defined(__GNUC__)
+  typedef unsigned char Bytes __attribute__((vector_size(16)));
+  typedef std::uint64_t Words __attribute__((vector_size(16)));
+  while (end - p >= 16) {
+    Bytes b;
+    std::memcpy(&b, p, sizeof b);
+    const auto hit = (b == ',') | (b == '\r') | (b == '\n') | (b == 0) | (b == TextInput::kCtrlZ);
+    const Words words = (Words)hit;  // the same sixteen bytes as two words
+    if ((words[0] | words[1]) != 0) break;
+    p += 16;
+  }
+#endif
+  while (p < end && !ends_text_run(*p)) ++p;
+  return p;
+}
+
+}  // namespace
 
 bool TextInput::take_plain_text(std::string_view& value) {
   if (at_end_ || pushed_ >= 0) return false;
@@ -213,7 +203,7 @@ bool TextInput::take_plain_text(std::string_view& value) {
   while (p < end && *p == ' ') ++p;
   if (p == end || *p == '"') return false;
   const char* q = p;
-  while (q < end && *q != ',' && *q != '\r' && *q != '\n' && *q != 0 && *q != kCtrlZ) ++q;
+  q = find_text_stop(q, end);
   if (q == end || *q == 0 || *q == kCtrlZ) return false;
   const char* next = q + 1;
   if (*q == '\r') {

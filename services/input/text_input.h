@@ -30,8 +30,12 @@ class TextInput : public Channel {
   // Raises 62 at the end of the file before an item starts, 6 or 13 for a bad number.
   void read_items(const EntryForm& form, std::vector<ItemValue>& values);
   std::vector<ItemValue> read_items(const EntryForm& form);
-  // One Real8 item, as read_items would give it.
-  double read_real8();
+  // One Real8 item, as read_items would give it. Inline: the common case of a point file.
+  double read_real8() {
+    ScannedNumber number;
+    if (take_common_number(number)) return number.value;
+    return read_real8_in_full();
+  }
   // The first `limit` characters of one Text item as read_items would give it (all of them
   // when it is shorter), valid until the next read. Holds no more than `limit` characters
   // however long the item is.
@@ -76,6 +80,11 @@ class TextInput : public Channel {
   // Any numeric item, its characters scanned as they are read.
   ScannedNumber scan_numeric_item();
   ScannedNumber read_scanned_number();
+  double read_real8_in_full();
+  // The bytes that end a numeric item in the block, or make it leave the common path.
+  static bool ends_numeric_run(char c) noexcept {
+    return c == ',' || c == '\r' || c == '\n' || c == ' ' || c == '\t';
+  }
 
   // A Text item without quote whose terminator lies in the block: its value, taken at once;
   // false, having taken nothing, for any other.
@@ -95,6 +104,40 @@ class TextInput : public Channel {
   bool at_end_ = false;
   std::string scratch_;
 };
+
+// The common path: the item, its terminator and what decides the terminator all lie in the
+// block, so the bytes are looked at once, in place, and taken in one step. Everything it does
+// not know (a pushed-back byte, the block's end, NUL, Ctrl-Z, other forms) goes the general way.
+inline bool TextInput::take_common_number(ScannedNumber& number) {
+  if (at_end_ || pushed_ >= 0) return false;
+  const char* const begin = reader_.data();
+  const char* const end = begin + reader_.available();
+  const char* p = begin;
+  while (p < end && (*p == ' ' || *p == '\t')) ++p;
+  // `number` is the caller's to drop when the common path declines.
+  const char* q = scan_common_number(p, end, number);
+  if (q == nullptr || q == end) return false;
+  if (*q == ',' || *q == '\n') {
+    reader_.advance(static_cast<std::size_t>(q + 1 - begin));
+    return true;
+  }
+  if (*q == ' ' || *q == '\t') {
+    while (q < end && (*q == ' ' || *q == '\t')) ++q;
+    if (q == end || *q == kCtrlZ) return false;
+    if (*q == ',' || *q == '\n') {
+      reader_.advance(static_cast<std::size_t>(q + 1 - begin));
+      return true;
+    }
+    if (*q != '\r') {
+      // Left for the next item, as a pushed-back byte would be.
+      reader_.advance(static_cast<std::size_t>(q - begin));
+      return true;
+    }
+  }
+  if (*q != '\r' || q + 1 == end || q[1] == kCtrlZ) return false;
+  reader_.advance(static_cast<std::size_t>(q + (q[1] == '\n' ? 2 : 1) - begin));
+  return true;
+}
 
 // Opens a file for item reads on a channel: 52 for a bad channel or an empty name, 64 for a
 // name the file-name rules refuse, 55 for a channel in use (before the file system is

@@ -377,7 +377,8 @@ TEST_F(DumpOutput, ExitStatusesAndMessages) {
   EXPECT_EQ(help.out.rfind("Usage: mapdbdump [options] NAME\n", 0), 0u);
   Dump version = run({"--version"});
   EXPECT_EQ(version.status, 0);
-  EXPECT_TRUE(std::regex_match(version.out, std::regex("mapdbdump [0-9]+\\.[0-9]+\\.[0-9]+\n")))
+  EXPECT_TRUE(std::regex_search(version.out,
+                                std::regex("^mapdbdump \\(mapdb\\) [0-9]+\\.[0-9]+\\.[0-9]+\n")))
       << version.out;
 
   Dump usage = run({"--format", "pdf", "XY"});
@@ -461,11 +462,11 @@ TEST(DumpOptions, CommandLines) {
       {{}, "no data base name"},
       {{"A", "B"}, "one data base name only, not 'B' too"},
       {{"--geo", "--xy", "A"}, "--geo and --xy exclude each other"},
-      {{"--format"}, "--format needs a format"},
+      {{"--format"}, "option '--format' requires an argument"},
       {{"--format=", "A"}, "unknown format '' (text, csv, geojson or svg)"},
       {{"--check", "--format", "csv", "A"},
        "--check writes a report, not a format: give one of them"},
-      {{"-x", "A"}, "unknown option '-x'"},
+      {{"-x", "A"}, "invalid option -- 'x'"},
       {{".NDX"}, "no data base name in '.NDX'"},
   };
   for (const auto& [arguments, message] : refused) {

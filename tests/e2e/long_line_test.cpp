@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "tests/support/program_run.h"
@@ -20,6 +21,10 @@ struct LongLineCase {
   std::string start;     // the file up to the long run
   char filler;           // the long run of the last line
 };
+
+void PrintTo(const LongLineCase& c, std::ostream* out) {
+  *out << c.program << " with a long run of '" << c.filler << "'";
+}
 
 class LongLine : public ::testing::TestWithParam<LongLineCase> {};
 

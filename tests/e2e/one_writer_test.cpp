@@ -12,6 +12,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "tests/support/program_command.h"
 #include "tests/support/program_run.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_paths.h"
@@ -28,7 +29,7 @@ class RunningProgram {
     int in[2];
     int out[2];
     if (::pipe(in) != 0 || ::pipe(out) != 0) throw std::runtime_error("pipe");
-    const std::string path = bin_dir() + "/" + program;
+    const ProgramCommand command(bin_dir() + "/" + program, {});
     pid_ = ::fork();
     if (pid_ < 0) throw std::runtime_error("fork");
     if (pid_ == 0) {
@@ -36,7 +37,7 @@ class RunningProgram {
       ::dup2(out[1], 1);
       for (int fd : {in[0], in[1], out[0], out[1]}) ::close(fd);
       if (::chdir(directory.c_str()) != 0) ::_exit(127);
-      ::execl(path.c_str(), path.c_str(), static_cast<char*>(nullptr));
+      command.exec();
       ::_exit(127);
     }
     ::close(in[0]);

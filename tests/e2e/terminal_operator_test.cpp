@@ -32,6 +32,21 @@ std::string planar_points(int count) {
   return points;
 }
 
+struct Reply {
+  std::string prompt;
+  std::string text;
+};
+
+// xymapdb's prompts up to the point file, each with its reply: a reply is typed only once its
+// prompt shows.
+std::vector<Reply> xy_replies(const std::string& point_file) {
+  return {{"ENTER MAP DATA BASE NAME: ", "XY"},
+          {"ENTER TITLE OF MAP: ", "PLAN"},
+          {"ENTER OPTION: ", "1"},
+          {"ENTER UPPER RIGHT CORNER (X,Y): ", "100,50"},
+          {"ENTER INPUT FILENAME: ", point_file}};
+}
+
 TEST(TerminalOperator, EditingKeysMoveAndEditUnderEveryTerminalType) {
   if (!tmux_available()) GTEST_SKIP() << "tmux is missing";
   for (const std::string& term : kTerminalTypes) {
@@ -96,8 +111,7 @@ TEST(TerminalOperator, ABreakStaysInSightAfterTheProgramEnded) {
     session.keys("C-c");
     ASSERT_TRUE(session.shows("Hit any key to return to system")) << term;
     EXPECT_TRUE(session.shows("ENTER MAP DATA BASE NAME: ab*Break*")) << term;
-    std::this_thread::sleep_for(std::chrono::milliseconds(400));  // keys typed ahead are dropped
-    session.type("x");
+    session.type("x");  // pressed as soon as the message shows: it is the key
     EXPECT_EQ(session.status(), "130\n") << term;
   }
 }
@@ -112,9 +126,9 @@ TEST(TerminalOperator, CtrlCDuringAConversionEndsItAtOnceWithEveryPointKept) {
     std::filesystem::remove(dir.file("XY.LSF"));
     TmuxSession session(dir, "xymapdb", term);
     ASSERT_TRUE(session.started);
-    for (const char* reply : {"XY", "PLAN", "1", "100,50", "big.txt"}) {
-      ASSERT_TRUE(session.shows(": ")) << term;
-      session.enter(reply);
+    for (const Reply& reply : xy_replies("big.txt")) {
+      ASSERT_TRUE(session.shows(reply.prompt)) << term;
+      session.enter(reply.text);
     }
     ASSERT_TRUE(session.shows("ENTER CODE FOR POINTS: ")) << term;
     session.enter("3");
@@ -130,7 +144,6 @@ TEST(TerminalOperator, CtrlCDuringAConversionEndsItAtOnceWithEveryPointKept) {
     ASSERT_TRUE(session.shows("Hit any key to return to system")) << term;
     EXPECT_LT(Clock::now() - pressed, std::chrono::seconds(1)) << term;
     EXPECT_TRUE(session.shows("*Break*")) << term;
-    std::this_thread::sleep_for(std::chrono::milliseconds(400));
     session.type("x");
     EXPECT_EQ(session.status(), "130\n") << term;
 
@@ -153,9 +166,9 @@ TEST(TerminalOperator, KeysTypedDuringAConversionAnswerTheNextPrompt) {
   dir.write("pts.txt", planar_points(200000));
   TmuxSession session(dir, "xymapdb", "xterm-256color");
   ASSERT_TRUE(session.started);
-  for (const char* reply : {"XY", "PLAN", "1", "100,50", "pts.txt"}) {
-    ASSERT_TRUE(session.shows(": "));
-    session.enter(reply);
+  for (const Reply& reply : xy_replies("pts.txt")) {
+    ASSERT_TRUE(session.shows(reply.prompt));
+    session.enter(reply.text);
   }
   ASSERT_TRUE(session.shows("ENTER CODE FOR POINTS: "));
   session.enter("3");
@@ -164,7 +177,7 @@ TEST(TerminalOperator, KeysTypedDuringAConversionAnswerTheNextPrompt) {
   EXPECT_EQ(dir.read("XY.NDX").size(), 20u * 200001u);
 }
 
-TEST(TerminalOperator, ATerminalWithoutAFullScreenKeepsItsOwnEchoAndEditing) {
+TEST(TerminalOperator, ATerminalWithoutAFullScreenRunsInLineMode) {
   if (!tmux_available()) GTEST_SKIP() << "tmux is missing";
   for (const std::string& term : {std::string("dumb"), std::string("no-such-terminal")}) {
     TempDir dir;
@@ -176,8 +189,8 @@ TEST(TerminalOperator, ATerminalWithoutAFullScreenKeepsItsOwnEchoAndEditing) {
     session.type("C");
     session.keys("Enter");
     ASSERT_TRUE(session.shows("ENTER TITLE OF MAP: ")) << term;
-    // The reply shows once (the terminal's echo), on the prompt's row, and the name holds no
-    // escape sequence (the data base is named ABC).
+    // The reply shows once, on the prompt's row, and the name holds no escape sequence (the
+    // data base is named ABC).
     EXPECT_EQ(text_at(session.pane, 2, 1, 20), "ENTER TITLE OF MAP: ") << term;
     session.type("TI");
     session.keys("C-c");

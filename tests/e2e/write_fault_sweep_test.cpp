@@ -30,6 +30,7 @@
 #include "services/program_end.h"
 #include "services/services.h"
 #include "tests/support/fault_file_system.h"
+#include "tests/support/program_command.h"
 #include "tests/support/scripted_face.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_paths.h"
@@ -456,10 +457,7 @@ TEST_F(BuilderRuns, ThePromptAfterAConversionFindsItsPointsCounted) {
 pid_t start_program(const std::string& directory, const std::string& program,
                     const std::vector<std::string>& arguments, const std::string& input,
                     int& output, rlim_t limit = RLIM_INFINITY) {
-  const std::string path = bin_dir() + "/" + program;
-  std::vector<char*> argv{const_cast<char*>(path.c_str())};
-  for (const auto& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
-  argv.push_back(nullptr);
+  const ProgramCommand command(bin_dir() + "/" + program, arguments);
   int out[2];
   if (::pipe(out) != 0) throw std::runtime_error("pipe");
   const pid_t pid = ::fork();
@@ -473,7 +471,7 @@ pid_t start_program(const std::string& directory, const std::string& program,
     ::close(out[1]);
     const rlimit size{limit, limit};
     if (::setrlimit(RLIMIT_FSIZE, &size) != 0) _exit(127);
-    ::execv(path.c_str(), argv.data());
+    command.exec();
     _exit(127);
   }
   ::close(out[1]);

@@ -337,6 +337,7 @@ TEST_F(DriverWrite, RefusedDataBasesLeaveNothing) {
 TEST_F(DriverWrite, AnExistingDataBaseIsWrittenAnewOnlyInUpdateMode) {
   make_planar();
   const std::string original = dir.read("XY.NDX");
+  const std::string original_points = dir.read("XY.LSF").substr(40);  // after the corners
   ASSERT_EQ(chmod(path("XY.NDX").c_str(), 0600), 0);
   {
     GdalErrors errors;
@@ -349,15 +350,29 @@ TEST_F(DriverWrite, AnExistingDataBaseIsWrittenAnewOnlyInUpdateMode) {
     GdalErrors errors;
     DatasetPtr update = open_vector(path("XY.NDX"), {}, true);
     ASSERT_NE(update, nullptr);
-    EXPECT_NE(update->DeleteLayer(1), OGRERR_NONE);  // the sheet alone
     EXPECT_NE(update->GetLayer(0)->CreateFeature(
                   std::make_unique<OGRFeature>(update->GetLayer(0)->GetLayerDefn()).get()),
               OGRERR_NONE);  // -append
-    ASSERT_EQ(errors.failures.size(), 2u);
-    EXPECT_NE(errors.failures[1].find("points are not added to an existing data base"),
+    ASSERT_EQ(errors.failures.size(), 1u);
+    EXPECT_NE(errors.failures[0].find("points are not added to an existing data base"),
               std::string::npos);
   }
   EXPECT_EQ(dir.read("XY.NDX"), original);
+  // The sheet deleted: the same points, the corners of their extent.
+  {
+    GdalErrors errors;
+    DatasetPtr update = open_vector(path("XY.NDX"), {}, true);
+    ASSERT_NE(update, nullptr);
+    ASSERT_EQ(update->DeleteLayer(1), OGRERR_NONE);
+    update.reset();
+    ASSERT_EQ(errors.warnings.size(), 1u);
+    EXPECT_NE(errors.warnings[0].find("the corners are the extent of the points"),
+              std::string::npos);
+  }
+  EXPECT_EQ(dir.read("XY.NDX"), original);
+  EXPECT_EQ(dir.read("XY.LSF").substr(40), original_points);
+  EXPECT_STREQ(open_vector(path("XY.NDX"))->GetLayer(0)->GetMetadataItem("CORNERS"),
+               "1.5 4649776,1.5 -2.25,500000.09375 -2.25,500000.09375 4649776");
   // -overwrite with another layer name: a new point layer, nothing deleted first.
   for (const bool delete_first : {true, false}) {
     GdalErrors errors;

@@ -2,9 +2,14 @@
 
 #include <bit>
 #include <cstdint>
+#include <optional>
+#include <random>
+#include <string>
 
 #include "geo/point_line.h"
 #include "geo/sheet_types.h"
+#include "services/input/number_grammar.h"
+#include "tests/support/error_of.h"
 
 namespace mapdb {
 namespace {
@@ -55,6 +60,38 @@ TEST(PointLineRoutines, IdentifierDigits) {
   EXPECT_FALSE(is_five_digit_identifier("0000:"));
   EXPECT_TRUE(is_five_digit_identifier("123"));
   EXPECT_TRUE(is_five_digit_identifier("00001"));
+}
+
+// The fields of a point line read in one pass against the general number grammar: random
+// lines of digits, points, blanks, signs, exponents and letters, long and short.
+TEST(PointLineRoutines, FieldsGiveWhatTheNumberGrammarGives) {
+  std::mt19937_64 random(3);
+  static const char kAlphabet[] = "0000123456789.. -+EDNSWe&%x";
+  for (int i = 0; i < 200'000; ++i) {
+    std::string line = "0000" + std::to_string(random() % 10);
+    const std::size_t length = 5 + random() % 34;
+    while (line.size() < length) line += kAlphabet[random() % (sizeof kAlphabet - 1)];
+    auto field = [&](PointLineField f) { return text_to_number(cut_field(line, f)); };
+    std::optional<GeographicPoint> got;
+    double lat = 0, lon = 0;
+    const int error = testing::error_of([&] { got = convert_point_line(line); });
+    const int reference_error = testing::error_of([&] {
+      lat = dms_to_degrees(latitude_sign(cut_field(line, kLatitudeLetterField)),
+                           field(kLatitudeDegreesField), field(kLatitudeMinutesField),
+                           field(kLatitudeSecondsField));
+      lon = dms_to_degrees(longitude_sign(cut_field(line, kLongitudeLetterField)),
+                           field(kLongitudeDegreesField), field(kLongitudeMinutesField),
+                           field(kLongitudeSecondsField));
+    });
+    ASSERT_EQ(error, reference_error) << line;
+    if (error != 0) continue;
+    ASSERT_TRUE(got.has_value()) << line;
+    ASSERT_EQ(std::bit_cast<std::uint64_t>(got->latitude), std::bit_cast<std::uint64_t>(lat))
+        << line;
+    ASSERT_EQ(std::bit_cast<std::uint64_t>(got->longitude), std::bit_cast<std::uint64_t>(lon))
+        << line;
+    ASSERT_EQ(got->identifier, static_cast<float>(field(kIdentifierField))) << line;
+  }
 }
 
 }  // namespace

@@ -1,17 +1,17 @@
 #!/usr/bin/env bash
 # Every man page formats without a single warning: groff with all warnings on, and mandoc's
-# checker where it is installed.
+# checker down to its style hints (lines over 80 bytes among them) where it is installed.
 set -euo pipefail
 source_dir=$1
 status=0
 for page in "$source_dir"/man/*.[1-9]; do
-  out=$(groff -man -ww -z "$page" 2>&1)
+  out=$(groff -t -man -ww -z "$page" 2>&1)
   if [ -n "$out" ]; then
     echo "groff: $page:"$'\n'"$out"
     status=1
   fi
   if command -v mandoc >/dev/null; then
-    out=$(mandoc -T lint -W warning "$page" 2>&1 || true)
+    out=$(mandoc -T lint -W style "$page" 2>&1 || true)
     if [ -n "$out" ]; then
       echo "mandoc: $out"
       status=1

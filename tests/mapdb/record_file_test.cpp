@@ -364,7 +364,12 @@ TEST_F(RecordFiles, BufferThatCannotBeHadIs7) {
 #ifdef MAPDB_UNDER_ASAN
   GTEST_SKIP() << "the address sanitizer ends the program instead of failing the allocation";
 #else
-  EXPECT_EQ(error_of([&] { open("HUGE", std::size_t{1} << 50); }), err::kOutOfMemory);
+  // A buffer beyond any machine's memory; a 32-bit address space has no such size that a
+  // vector may still be asked for.
+  if constexpr (sizeof(std::size_t) < 8)
+    GTEST_SKIP() << "no size beyond the memory of a 32-bit process";
+  const auto huge = static_cast<std::size_t>(std::uint64_t{1} << 50);
+  EXPECT_EQ(error_of([&] { open("HUGE", huge); }), err::kOutOfMemory);
   EXPECT_FALSE(channels.is_open(2));
   EXPECT_EQ(files.open_descriptors(), 0);
 #endif

@@ -337,11 +337,13 @@ TEST(Mapdbpoints, UsageErrors) {
     EXPECT_EQ(result.status, 2);
     EXPECT_EQ(result.out, "");
     EXPECT_EQ(result.err.rfind("mapdbpoints: ", 0), 0u) << result.err;
-    EXPECT_NE(result.err.find("Usage: mapdbpoints"), std::string::npos);
+    EXPECT_NE(result.err.find("\nTry 'mapdbpoints --help' for more information.\n"),
+              std::string::npos)
+        << result.err;
   }
   EXPECT_EQ(run({"--help"}).status, 0);
   EXPECT_EQ(run({"--help"}).out.rfind("Usage: mapdbpoints", 0), 0u);
-  EXPECT_EQ(run({"--version"}).out.rfind("mapdbpoints ", 0), 0u);
+  EXPECT_EQ(run({"--version"}).out.rfind("mapdbpoints (mapdb) ", 0), 0u);
 }
 
 }  // namespace

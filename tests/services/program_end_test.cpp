@@ -18,7 +18,9 @@ using testing::StringTerminalIo;
 
 // A program's services over a scripted face, with standard streams on strings.
 struct Program {
-  explicit Program(bool at_terminal) : io("", at_terminal), console(face) {}
+  explicit Program(bool at_terminal) : io("", at_terminal), console(face) {
+    face.set_terminal(&io);
+  }
   ScriptedFace face;
   StringTerminalIo io;
   Console console;

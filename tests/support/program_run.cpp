@@ -10,6 +10,7 @@
 #include <chrono>
 #include <stdexcept>
 
+#include "tests/support/program_command.h"
 #include "tests/support/test_paths.h"
 
 namespace mapdb::testing {
@@ -19,7 +20,7 @@ ProgramResult run_in(const std::string& directory, const std::string& program,
   int in_pipe[2];
   int out_pipe[2];
   if (pipe(in_pipe) != 0 || pipe(out_pipe) != 0) throw std::runtime_error("pipe");
-  const std::string path = bin_dir() + "/" + program;
+  const ProgramCommand command(bin_dir() + "/" + program, {});
   pid_t pid = fork();
   if (pid < 0) throw std::runtime_error("fork");
   if (pid == 0) {
@@ -30,7 +31,7 @@ ProgramResult run_in(const std::string& directory, const std::string& program,
     close(out_pipe[0]);
     close(out_pipe[1]);
     if (chdir(directory.c_str()) != 0) _exit(127);
-    execl(path.c_str(), path.c_str(), static_cast<char*>(nullptr));
+    command.exec();
     _exit(127);
   }
   close(in_pipe[0]);
@@ -91,24 +92,28 @@ ProgramResult run_in(const std::string& directory, const std::string& program,
 }
 
 ArgumentsRun run_with_arguments(const std::string& directory, const std::string& program,
-                                const std::vector<std::string>& arguments) {
+                                const std::vector<std::string>& arguments,
+                                const std::string& output_file) {
   int out_pipe[2];
   int err_pipe[2];
   if (pipe(out_pipe) != 0 || pipe(err_pipe) != 0) throw std::runtime_error("pipe");
-  const std::string path = bin_dir() + "/" + program;
-  std::vector<char*> argv{const_cast<char*>(path.c_str())};
-  for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
-  argv.push_back(nullptr);
+  const ProgramCommand command(bin_dir() + "/" + program, arguments);
   const pid_t pid = fork();
   if (pid < 0) throw std::runtime_error("fork");
   if (pid == 0) {
     const int null = open("/dev/null", O_RDONLY);
     dup2(null, 0);
     dup2(out_pipe[1], 1);
+    if (!output_file.empty()) {
+      const int file = open(output_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      if (file < 0) _exit(127);
+      dup2(file, 1);
+      close(file);
+    }
     dup2(err_pipe[1], 2);
     for (int fd : {out_pipe[0], out_pipe[1], err_pipe[0], err_pipe[1], null}) close(fd);
     if (chdir(directory.c_str()) != 0) _exit(127);
-    execv(path.c_str(), argv.data());
+    command.exec();
     _exit(127);
   }
   close(out_pipe[1]);

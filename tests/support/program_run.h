@@ -30,8 +30,10 @@ struct ArgumentsRun {
   long peak_kib = 0;   // the program's peak resident set size
 };
 
-// Runs bin_dir()/program in `directory` with the arguments, standard input empty.
+// Runs bin_dir()/program in `directory` with the arguments, standard input empty. With
+// `output_file` (such as "/dev/full"), standard output goes to that file instead.
 ArgumentsRun run_with_arguments(const std::string& directory, const std::string& program,
-                                const std::vector<std::string>& arguments);
+                                const std::vector<std::string>& arguments,
+                                const std::string& output_file = {});
 
 }  // namespace mapdb::testing

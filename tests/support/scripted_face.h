@@ -41,7 +41,11 @@ class ScriptedFace : public ConsoleFace {
   void bell() override { ++bells_; }
   void flush(const ScreenModel&) override {}
   void restore() override { restored_ = true; }
-  void wait_key_after_restore() override {}
+  // The last key wait's message goes to the terminal set here, if any.
+  void wait_key_after_restore(std::string_view message) override {
+    if (terminal_ != nullptr) terminal_->write_output(message);
+  }
+  void set_terminal(TerminalIo* terminal) noexcept { terminal_ = terminal; }
   void show_insert_mode(bool inserting) override { insert_modes_.push_back(inserting); }
   void write_row_after_restore(const ScreenModel&, int row) override {
     rows_after_restore_.push_back(row);
@@ -54,6 +58,7 @@ class ScriptedFace : public ConsoleFace {
   int bells_ = 0;
   int discards_ = 0;
   bool restored_ = false;
+  TerminalIo* terminal_ = nullptr;
 };
 
 // Standard input and output as strings: the input is given, the output collected.

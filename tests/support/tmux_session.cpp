@@ -1,30 +1,62 @@
 #include "tests/support/tmux_session.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <exception>
+#include <filesystem>
 #include <optional>
 
 #include "tests/support/test_paths.h"
 
 namespace mapdb::testing {
+namespace {
+
+std::string trimmed(std::string text) {
+  text.erase(text.find_last_not_of(' ') + 1);
+  return text;
+}
+
+}  // namespace
 
 TmuxSession::TmuxSession(const TempDir& dir, const std::string& program, const std::string& term,
                          int columns, int rows)
     : dir(dir), tmux(dir.file("tmux.sock")) {
   std::remove(dir.file("status").c_str());
-  started = tmux.run("new-session -d -s run -x " + std::to_string(columns) + " -y " +
-                     std::to_string(rows) + " 'cd " + dir.path() + " && env TERM=" + term +
-                     " LC_ALL=C.UTF-8 " + bin_dir() + "/" + program + "; echo $? > " +
-                     dir.file("status") + "; sleep 30'")
-                .has_value();
+  const std::string command =
+      program.empty()
+          ? "cd " + dir.path() + " && env -i PATH=/usr/bin:/bin HOME=" + dir.path() +
+                " TERM=" + term + " LC_ALL=C.UTF-8 PS1=\"$ \" bash --norc --noprofile -i"
+          // The shell that writes the status ignores the Ctrl-C that a terminal in its own line
+          // mode sends to all of the pane's processes; the program sets its own handler.
+          : "trap \"\" INT; cd " + dir.path() + " && env TERM=" + term + " LC_ALL=C.UTF-8 " +
+                bin_dir() + "/" + program + "; echo $? > " + dir.file("status") + "; sleep 30";
+  const std::string new_session = "new-session -d -s run -x " + std::to_string(columns) + " -y " +
+                                  std::to_string(rows) + " '" + command + "'";
+  // Under load the server may not answer the first time; a try that failed may still have
+  // made the session.
+  started = eventually([&] {
+    return tmux.run(new_session).has_value() || tmux.run("has-session -t run").has_value();
+  });
+  // Then the pane's program itself, not the shell that starts it: it has shown something, or
+  // it has ended already.
+  started = started && eventually([&] {
+              for (const std::string& row : row_texts(tmux.pane(target))) {
+                if (!row.empty()) return true;
+              }
+              return std::filesystem::exists(dir.file("status"));
+            });
+}
+
+bool TmuxSession::command(const std::string& name, const std::string& arguments) {
+  return eventually([&] { return tmux.run(name + " -t " + target + " " + arguments).has_value(); });
 }
 
 void TmuxSession::type(const std::string& text) {
-  tmux.run("send-keys -t run -l '" + text + "'");
+  command("send-keys", "-l '" + text + "'");
 }
 
 void TmuxSession::keys(const std::string& names) {
-  tmux.run("send-keys -t run " + names);
+  command("send-keys", names);
 }
 
 void TmuxSession::enter(const std::string& text) {
@@ -32,12 +64,22 @@ void TmuxSession::enter(const std::string& text) {
   keys("Enter");
 }
 
+void TmuxSession::resize(int columns, int rows) {
+  eventually([&] {
+    return tmux
+        .run("resize-window -t run -x " + std::to_string(columns) + " -y " + std::to_string(rows))
+        .has_value();
+  });
+}
+
 bool TmuxSession::shows(const std::string& text) {
   return eventually([&] {
-    pane = tmux.pane("run");
+    pane = tmux.pane(target);
     for (const PaneRow& row : pane) {
       std::string line;
       for (const PaneCell& cell : row) line += cell.glyph;
+      // A terminal that clears to the row's end leaves no cells for the blanks after it.
+      line.append(text.size(), ' ');
       if (line.find(text) != std::string::npos) return true;
     }
     return false;
@@ -45,28 +87,39 @@ bool TmuxSession::shows(const std::string& text) {
 }
 
 bool TmuxSession::shows(int row, int column, std::string text) {
-  text.erase(text.find_last_not_of(' ') + 1);
+  text = trimmed(text);
   return eventually([&] {
-    pane = tmux.pane("run");
+    pane = tmux.pane(target);
     return text_at(pane, row, column, static_cast<int>(text.size())) == text;
   });
 }
 
 bool TmuxSession::colours(int row, int column, int foreground, int background) {
   return eventually([&] {
-    pane = tmux.pane("run");
+    pane = tmux.pane(target);
     const PaneCell cell = cell_at(pane, row, column);
     return cell.foreground == foreground && cell.background == background;
   });
 }
 
+bool TmuxSession::shows_rows(const std::vector<std::string>& rows) {
+  return eventually([&] {
+    pane = tmux.pane(target);
+    std::vector<std::string> shown = row_texts(pane);
+    shown.resize(std::max(shown.size(), rows.size()));
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+      if (shown[i] != (i < rows.size() ? trimmed(rows[i]) : "")) return false;
+    }
+    return true;
+  });
+}
+
 std::string TmuxSession::cursor_row() {
-  const std::optional<std::string> y = tmux.run("display-message -p -t run '#{cursor_y}'");
+  const std::optional<std::string> y =
+      tmux.run("display-message -p -t " + target + " '#{cursor_y}'");
   if (!y) return {};
-  pane = tmux.pane("run");
-  std::string line = text_at(pane, std::stoi(*y) + 1, 1, 200);
-  line.erase(line.find_last_not_of(' ') + 1);
-  return line;
+  pane = tmux.pane(target);
+  return trimmed(text_at(pane, std::stoi(*y) + 1, 1, 200));
 }
 
 std::string TmuxSession::status() {
@@ -80,6 +133,16 @@ std::string TmuxSession::status() {
     return !text.empty();
   });
   return text;
+}
+
+std::vector<std::string> row_texts(const std::vector<PaneRow>& pane) {
+  std::vector<std::string> rows;
+  for (const PaneRow& row : pane) {
+    std::string line;
+    for (const PaneCell& cell : row) line += cell.glyph;
+    rows.push_back(trimmed(line));
+  }
+  return rows;
 }
 
 }  // namespace mapdb::testing

@@ -141,6 +141,15 @@ TEST(LineEditor, LimitOf255WithTheBell) {
   EXPECT_EQ(k.face.bells(), 3);
 }
 
+TEST(LineEditor, AKeyWithoutAGlyphRingsAndTypesNothing) {
+  KeyConsole k;
+  k.face.type("a", false);
+  k.face.press(Code::NoGlyph);
+  k.face.type("b");
+  EXPECT_EQ(k.console.line_entry(), "ab");
+  EXPECT_EQ(k.face.bells(), 1);
+}
+
 TEST(LineEditor, AnEntryOverRowsScrollsTheWindow) {
   KeyConsole k;
   k.console.move_cursor(24, 70);

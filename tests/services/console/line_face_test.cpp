@@ -138,7 +138,7 @@ TEST(LineFace, RestoreWritesWhatIsPendingAndThereIsNoKeyWait) {
   line.console.print_text("REPORT FOLLOWS", PrintEnd::Stay);
   EXPECT_EQ(line.io.output(), "");
   line.face->restore();
-  line.face->wait_key_after_restore();
+  line.face->wait_key_after_restore("\nHit any key to return to system");
   EXPECT_EQ(line.io.output(), "REPORT FOLLOWS");
 }
 
@@ -147,8 +147,9 @@ TEST(LineFace, StreamsThatAreNotBothTerminalsGetTheLineFace) {
   EXPECT_NE(dynamic_cast<LineFace*>(make_process_face(piped).get()), nullptr);
 }
 
-// A terminal without a full screen: the terminal echoes and edits the line itself.
-TEST(LineFace, AtATerminalRepliesAreNotEchoedTwiceAndLoseTheirEscapeSequences) {
+// A terminal without a full screen: the line is read key by key, and only what stays in it is
+// echoed, so what the operator sees is the reply.
+TEST(LineFace, AtATerminalOnlyWhatStaysInTheReplyIsEchoed) {
   StringTerminalIo io("AB\x1b[DC\x1b[1;5D\n\x1bOPN\n", true);
   LineFace face(io);
   Console console(face);
@@ -156,7 +157,7 @@ TEST(LineFace, AtATerminalRepliesAreNotEchoedTwiceAndLoseTheirEscapeSequences) {
   EXPECT_EQ(console.prompted_text("AGAIN? "), "N");
   console.print_text("DONE", PrintEnd::EndLine);
   console.flush();
-  EXPECT_EQ(io.output(), "NAME: AGAIN? DONE\n");
+  EXPECT_EQ(io.output(), "NAME: ABC\nAGAIN? N\nDONE\n");
 
   // The same bytes from a pipe stay literal and are echoed, as ever.
   LineConsole piped("AB\x1b[DC\n");

@@ -61,18 +61,29 @@ class Inputs {
  public:
   explicit Inputs(std::uint64_t seed) : random_(seed) {}
 
+  // Each draw is a statement of its own: the order in which a call's arguments or an
+  // operator's operands are evaluated differs between compilers' targets (GCC on aarch64
+  // takes them the other way round from x86-64), and the inputs must be the same everywhere.
   double operand() {
     switch (random_() % 8) {
-      case 0:  // few significant bits: exact results, exact cancellations, ties
-        return std::ldexp(static_cast<double>(random_() >> 40), exponent(8));
+      case 0: {  // few significant bits: exact results, exact cancellations, ties
+        const int e = exponent(8);
+        const double m = static_cast<double>(random_() >> 40);
+        return std::ldexp(m, e);
+      }
       case 1:  // a small whole number, a digit, a power of ten
         return static_cast<double>(random_() % 100000);
-      case 2:  // subnormals and the top of the range
-        return std::bit_cast<double>((random_() >> 1) % 0x10000000000000ull |
-                                     (random_() % 2 ? 0 : 0x7FE0000000000000ull));
-      default:
-        return std::ldexp(static_cast<double>(random_() >> 11) * 0x1p-53, exponent(70)) *
-               (random_() % 2 ? -1.0 : 1.0);
+      case 2: {  // subnormals and the top of the range
+        const std::uint64_t fraction = (random_() >> 1) % 0x10000000000000ull;
+        const std::uint64_t top = random_() % 2 ? 0 : 0x7FE0000000000000ull;
+        return std::bit_cast<double>(fraction | top);
+      }
+      default: {
+        const int e = exponent(70);
+        const double m = static_cast<double>(random_() >> 11) * 0x1p-53;
+        const double sign = random_() % 2 ? -1.0 : 1.0;
+        return std::ldexp(m, e) * sign;
+      }
     }
   }
 

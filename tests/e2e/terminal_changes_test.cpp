@@ -1,0 +1,291 @@
+// The terminal as it changes under a running program, and the keys at its edges: resizing and
+// split panes, a narrow view that follows the cursor both ways, file names beyond ASCII, Ctrl-Z
+// and fg, a terminal without a full screen, and the last key wait.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/support/temp_dir.h"
+#include "tests/support/test_paths.h"
+#include "tests/support/tmux_pane.h"
+#include "tests/support/tmux_session.h"
+
+namespace mapdb {
+namespace {
+
+using namespace mapdb::testing;
+
+const std::string kPoint = "0000134 52 30.000N118 07 30.000W\r\n";
+const std::string kSizeNote = "This program needs a terminal of 80 x 25";
+
+// The screen at the type prompt with "12" typed (rows 1..11; the rest are blank).
+const std::vector<std::string> kTypePromptRows = {
+    "ENTER MAP DATA BASE NAME: MYDB",
+    "ENTER TITLE OF MAP: T",
+    "TYPES OF MAPS",
+    "",
+    " 1 -  7 1/2 MINUTE",
+    " 2 -  15 MINUTE",
+    " 3 -  30 MIN LAT x 1 DEG LONG",
+    " 4 -  1 DEG LAT x 2 DEG LONG",
+    " 5 -  OTHER",
+    "",
+    "ENTER TYPE: 12",
+};
+
+// geomapdb at the type prompt.
+void go_to_type_prompt(TmuxSession& session) {
+  ASSERT_TRUE(session.shows("ENTER MAP DATA BASE NAME: "));
+  session.enter("MYDB");
+  ASSERT_TRUE(session.shows("ENTER TITLE OF MAP: "));
+  session.enter("T");
+  ASSERT_TRUE(session.shows("ENTER TYPE: "));
+}
+
+// What a view of the 25 x 80 screen shows: `rows` x `columns` cells from model row `top` and
+// column `left`, the size note on its last row where asked.
+struct View {
+  const char* change;  // a tmux command on the window, or "" for none
+  int columns;
+  int rows;
+  int top;
+  int left;
+  bool note;
+};
+
+std::vector<std::string> view_of(std::vector<std::string> model, const View& view) {
+  model.resize(25);
+  std::vector<std::string> shown;
+  for (int row = 0; row < view.rows; ++row) {
+    const std::string& text = model[static_cast<std::size_t>(view.top - 1 + row)];
+    shown.push_back(text.size() < static_cast<std::size_t>(view.left)
+                        ? ""
+                        : text.substr(static_cast<std::size_t>(view.left - 1),
+                                      static_cast<std::size_t>(view.columns)));
+  }
+  if (view.note) shown.back() = kSizeNote.substr(0, static_cast<std::size_t>(view.columns));
+  return shown;
+}
+
+void expect_views(TmuxSession& session, const std::vector<std::string>& model,
+                  const std::vector<View>& views) {
+  for (const View& view : views) {
+    const std::string change = view.change;
+    if (change.empty()) {
+      session.resize(view.columns, view.rows);
+    } else {
+      ASSERT_TRUE(session.tmux.run(change)) << change;
+    }
+    EXPECT_TRUE(session.shows_rows(view_of(model, view)))
+        << view.columns << "x" << view.rows << " " << change << "\n"
+        << [&] {
+             std::string shown;
+             for (const std::string& row : row_texts(session.pane)) shown += row + "|\n";
+             return shown;
+           }();
+  }
+}
+
+TEST(TerminalChanges, EveryResizeRepaintsTheWholeViewFromTheScreen) {
+  if (!tmux_available()) GTEST_SKIP() << "tmux is missing";
+  TempDir dir;
+  TmuxSession session(dir, "geomapdb");
+  ASSERT_TRUE(session.started);
+  go_to_type_prompt(session);
+  session.type("12");
+  ASSERT_TRUE(session.shows(11, 1, "ENTER TYPE: 12"));
+  expect_views(session, kTypePromptRows,
+               {
+                   {"", 80, 10, 2, 1, false},  // the cursor's row stays in sight
+                   {"", 80, 25, 1, 1, false},
+                   {"", 40, 25, 1, 1, true},
+                   {"", 80, 12, 1, 1, true},
+                   {"", 80, 25, 1, 1, false},
+                   {"split-window -v -t run:0.0 'sleep 60'", 80, 12, 1, 1, true},
+                   {"kill-pane -t run:0.1", 80, 25, 1, 1, false},
+               });
+
+  // The message on row 25 (12 is no type), with the cursor behind it.
+  session.keys("Enter");
+  std::vector<std::string> message = kTypePromptRows;
+  message.resize(25);
+  message[24] = "INVALID TYPE OF MAP - HIT ANY KEY TO CONTINUE";
+  ASSERT_TRUE(session.shows(25, 1, message[24]));
+  expect_views(session, message,
+               {
+                   {"", 80, 10, 16, 1, false},
+                   {"", 80, 25, 1, 1, false},
+                   {"", 40, 25, 1, 7, false},
+                   {"", 80, 25, 1, 1, false},
+               });
+}
+
+TEST(TerminalChanges, ANarrowViewFollowsTheCursorBothWays) {
+  if (!tmux_available()) GTEST_SKIP() << "tmux is missing";
+  TempDir dir;
+  const std::string name = "points_of_the_northern_sheet_surveyed_in_spring.txt";
+  dir.write(name, kPoint);
+  TmuxSession session(dir, "geomapdb", "xterm-256color", 60, 25);
+  ASSERT_TRUE(session.started);
+  go_to_type_prompt(session);
+  session.enter("1");
+  ASSERT_TRUE(session.shows("DD,MM,SS,C,DDD,MM,SS,C: "));
+  session.enter("34,52,30,N,118,7,30,W");
+  ASSERT_TRUE(session.shows("ENTER INPUT FILENAME: "));
+  session.type(name);
+  // The reply runs past the view: the view follows it right, and back left with the cursor.
+  struct Step {
+    const char* keys;
+    std::string cursor_row;
+  };
+  const std::string prompt = "ENTER INPUT FILENAME: ";
+  const std::string line = prompt + name;
+  const std::vector<Step> steps = {
+      {"", line.substr(line.size() + 1 - 60)},
+      {"Home", line.substr(0, 60)},
+      {"End", line.substr(line.size() + 1 - 60)},
+      {"Enter", "ENTER CODE FOR POINTS:"},
+  };
+  for (const Step& step : steps) {
+    if (*step.keys != '\0') session.keys(step.keys);
+    EXPECT_TRUE(eventually([&] { return session.cursor_row() == step.cursor_row; }))
+        << step.keys << ": " << session.cursor_row();
+  }
+  session.enter("7");
+  EXPECT_TRUE(eventually([&] { return session.cursor_row() == "ANOTHER FILE?(Y/N)"; }))
+      << session.cursor_row();
+  session.enter("N");
+  EXPECT_EQ(session.status(), "0\n");
+}
+
+TEST(TerminalChanges, FileNamesBeyondAsciiAreTheOnesTheOperatorSees) {
+  if (!tmux_available()) GTEST_SKIP() << "tmux is missing";
+  // The same names on the full screen and in line mode (a terminal it cannot drive).
+  for (const std::string term : {"xterm-256color", "dumb"}) {
+    TempDir dir;
+    dir.write("p\u00e9.txt", "7,1.5,-2.25\r\n");
+    TmuxSession session(dir, "xymapdb", term);
+    ASSERT_TRUE(session.started);
+    ASSERT_TRUE(session.shows("ENTER MAP DATA BASE NAME: ")) << term;
+    session.enter("B\u00e9");
+    for (const auto& [prompt, reply] : std::vector<std::pair<std::string, std::string>>{
+             {"ENTER TITLE OF MAP: ", "PLAN"},
+             {"ENTER OPTION: ", "1"},
+             {"ENTER UPPER RIGHT CORNER (X,Y): ", "100,50"}}) {
+      ASSERT_TRUE(session.shows(prompt)) << term;
+      session.enter(reply);
+    }
+    ASSERT_TRUE(session.shows("ENTER INPUT FILENAME: ")) << term;
+    session.enter("p\u00e9.txt");
+    ASSERT_TRUE(session.shows("ENTER CODE FOR POINTS: ")) << term;
+    if (term != "dumb") {
+      // A character the screen has no glyph for is refused with the bell and leaves nothing.
+      EXPECT_EQ(session.tmux.run("display-message -p -t run '#{window_bell_flag}'"), "0\n");
+      session.type("\u20ac\u4e2d3");
+      EXPECT_TRUE(eventually([&] { return session.cursor_row() == "ENTER CODE FOR POINTS: 3"; }))
+          << session.cursor_row();
+      EXPECT_EQ(session.tmux.run("display-message -p -t run '#{window_bell_flag}'"), "1\n");
+      session.keys("Enter");
+    } else {
+      session.enter("3");
+    }
+    ASSERT_TRUE(session.shows("ANOTHER FILE?(Y/N) ")) << term;
+    session.enter("N");
+    EXPECT_EQ(session.status(), "0\n") << term;
+    EXPECT_EQ(dir.read("B\u00e9.NDX").size(), 40u) << term;
+  }
+}
+
+TEST(TerminalChanges, CtrlZSuspendsAndFgRepaintsTheEntryWhereItWas) {
+  if (!tmux_available()) GTEST_SKIP() << "tmux is missing";
+  // On the full screen, and in line mode at a terminal it cannot drive.
+  for (const std::string term : {"tmux-256color", "dumb"}) {
+    TempDir dir;
+    TmuxSession shell(dir, "");
+    ASSERT_TRUE(shell.started);
+    ASSERT_TRUE(shell.shows("$ "));
+    shell.enter("TERM=" + term + " " + bin_dir() + "/geomapdb");
+    ASSERT_TRUE(shell.shows("ENTER MAP DATA BASE NAME: ")) << term;
+    shell.type("AB");
+    shell.keys("C-z");
+    // The shell has the terminal again, and the program stands stopped.
+    ASSERT_TRUE(shell.shows("Stopped")) << term;
+    shell.enter("jobs -s > stopped");
+    EXPECT_TRUE(eventually([&] {
+      return std::filesystem::exists(dir.file("stopped")) &&
+             dir.read("stopped").find("Stopped") != std::string::npos;
+    })) << term;
+    shell.enter("fg");
+    // The prompt and the reply so far show again, and the reply goes on.
+    EXPECT_TRUE(eventually([&] { return shell.cursor_row() == "ENTER MAP DATA BASE NAME: AB"; }))
+        << term << ": " << shell.cursor_row();
+    if (term != "dumb") {
+      EXPECT_EQ(row_texts(shell.pane)[1], "") << "nothing of the shell's is left";
+    }
+    shell.type("C");
+    shell.keys("Left");
+    shell.type("D");
+    shell.keys("Enter");
+    ASSERT_TRUE(shell.shows("ENTER TITLE OF MAP: ")) << term;
+    shell.keys("C-c");
+    ASSERT_TRUE(shell.shows("Hit any key to return to system")) << term;
+    shell.type("x");
+    ASSERT_TRUE(eventually([&] { return shell.cursor_row() == "$"; })) << term;
+    shell.enter("echo status $?");
+    EXPECT_TRUE(shell.shows("status 130")) << term;
+    EXPECT_TRUE(std::filesystem::exists(dir.file(term == "dumb" ? "ABCD.NDX" : "ABD.NDX"))) << term;
+  }
+}
+
+TEST(TerminalChanges, ATerminalWithoutAFullScreenShowsTheReplyItKeeps) {
+  if (!tmux_available()) GTEST_SKIP() << "tmux is missing";
+  struct Case {
+    std::vector<std::string> keys;  // tmux key names, or text to type where it starts with '='
+  };
+  // Each typed as a data base name that must come out as ABC, on the screen and on disk.
+  const std::vector<Case> cases = {
+      {{"=AB", "Left", "=C"}},
+      {{"=ABX", "BSpace", "=C"}},
+      {{"=A", "F1", "Up", "=B\x1b[M !!C"}},  // a function key, an arrow, a mouse report
+      {{"=XY", "C-u", "=ABC"}},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    TmuxSession session(dir, "geomapdb", "dumb");
+    ASSERT_TRUE(session.started);
+    ASSERT_TRUE(session.shows("ENTER MAP DATA BASE NAME: "));
+    for (const std::string& key : c.keys) {
+      if (key[0] == '=') {
+        session.type(key.substr(1));
+      } else {
+        session.keys(key);
+      }
+    }
+    session.keys("Enter");
+    ASSERT_TRUE(session.shows("ENTER TITLE OF MAP: ")) << c.keys[1];
+    EXPECT_EQ(row_texts(session.pane)[0], "ENTER MAP DATA BASE NAME: ABC") << c.keys[1];
+    session.keys("C-c");
+    ASSERT_TRUE(session.shows("Hit any key to return to system")) << c.keys[1];
+    session.type("x");
+    EXPECT_EQ(session.status(), "130\n") << c.keys[1];
+    EXPECT_TRUE(std::filesystem::exists(dir.file("ABC.NDX"))) << c.keys[1];
+  }
+}
+
+TEST(TerminalChanges, AMouseReportIsNoEnterOnTheFullScreen) {
+  if (!tmux_available()) GTEST_SKIP() << "tmux is missing";
+  TempDir dir;
+  TmuxSession session(dir, "geomapdb", "xterm-256color");
+  ASSERT_TRUE(session.started);
+  ASSERT_TRUE(session.shows("ENTER MAP DATA BASE NAME: "));
+  session.type("AB\x1b[M !!C");
+  EXPECT_TRUE(eventually([&] { return session.cursor_row() == "ENTER MAP DATA BASE NAME: ABC"; }))
+      << session.cursor_row();
+}
+
+}  // namespace
+}  // namespace mapdb
