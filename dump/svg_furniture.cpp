@@ -80,12 +80,14 @@ std::string sexagesimal_text(double degrees, bool latitude) {
 }
 
 void append_title_block(std::string& out, const std::string& title, const std::string& name,
-                        std::uint64_t points, const std::string& reference_system) {
+                        float points, const std::string& reference_system) {
   out += "<g class=\"title-block\" font-family=\"sans-serif\">\n";
   out += "<text x=\"40\" y=\"22\" font-size=\"14\" font-weight=\"bold\" xml:space=\"preserve\">";
   out += xml_text(title);
   out += "</text>\n<text x=\"40\" y=\"40\" font-size=\"10\">";
-  out += xml_text("data base " + name + " \u00B7 " + points_text(points) + " \u00B7 " +
+  // The header's count as it stands: a damaged header may hold any real.
+  const std::string count = real_text(points) + (points == 1.0f ? " point" : " points");
+  out += xml_text("data base " + name + " \u00B7 " + count + " \u00B7 " +
                   (reference_system.empty() ? std::string("datum not recorded")
                                             : "reference system " + reference_system));
   out += "</text>\n</g>\n";
@@ -135,6 +137,7 @@ double tick_step(MapVariant variant, double span) noexcept {
   }
   if (!(span > 0.0) || !std::isfinite(span)) return 0.0;
   double power = std::pow(10.0, std::floor(std::log10(span / kMostTicks)));
+  if (!(power > 0.0) || !std::isfinite(power)) return 0.0;  // no length to mark
   for (;;) {
     for (const double m : {1.0, 2.0, 5.0}) {
       if (span / (m * power) <= kMostTicks) return m * power;
@@ -212,7 +215,8 @@ void append_ticks(std::string& out, const SvgPage& page, MapVariant variant,
     if (!(step > 0.0) || !std::isfinite(low) || !std::isfinite(high) || high - low <= 0.0) continue;
     const double first = std::ceil(low / step - 1e-9);
     const double last = std::floor(high / step + 1e-9);
-    if (last - first > 100) continue;  // no sheet the ticks could be read on
+    // No sheet the ticks could be read on, or values past counting by one.
+    if (!(last - first <= 100) || std::fabs(first) > 1e15 || std::fabs(last) > 1e15) continue;
     for (double k = first; k <= last; ++k) {
       const double value = k * step;
       // Not at the corners: they carry their own labels.

@@ -25,9 +25,10 @@ const char* code_colour(std::size_t index) noexcept;
 // Degrees as a surveyor writes them: 34°52′30″N, 118°07′30.25″W (seconds to a hundredth).
 std::string sexagesimal_text(double degrees, bool latitude);
 
-// The title, then the data base's name, its point count and its reference system.
+// The title, then the data base's name, the point count of its header and its reference
+// system.
 void append_title_block(std::string& out, const std::string& title, const std::string& name,
-                        std::uint64_t points, const std::string& reference_system);
+                        float points, const std::string& reference_system);
 void append_corner_labels(std::string& out, const SvgPage& page, MapVariant variant,
                           const CornerTable& corners, LabelPlaces& places);
 // Ticks where the edges cross round values (whole minutes or seconds of arc, round lengths),

@@ -21,6 +21,11 @@ std::size_t characters(std::string_view text) {
   return n;
 }
 
+bool finite(const PageBox& box) {
+  return std::isfinite(box.left) && std::isfinite(box.top) && std::isfinite(box.right) &&
+         std::isfinite(box.bottom);
+}
+
 bool overlap(const PageBox& a, const PageBox& b) {
   return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
 }
@@ -66,6 +71,7 @@ void LabelPlaces::for_cells(const PageBox& box, F&& f) const {
 }
 
 bool LabelPlaces::free(const PageBox& box) const {
+  if (!finite(box)) return false;
   if (box.left < 0.0 || box.top < 0.0 || box.right > width_ || box.bottom > bottom_) return false;
   bool clear = true;
   for_cells(box, [&](std::size_t index) {
@@ -81,6 +87,7 @@ bool LabelPlaces::free(const PageBox& box) const {
 }
 
 void LabelPlaces::take(const PageBox& box) {
+  if (!finite(box)) return;  // off any page: nothing to keep clear
   const auto k = static_cast<std::uint32_t>(boxes_.size());
   boxes_.push_back(box);
   for_cells(box, [&](std::size_t index) { cells_[index].push_back(k); });

@@ -84,8 +84,7 @@ class SvgWriter final : public DumpWriter {
     append_page_number(text, page_->height());
     text += "\">\n<title>" + xml_text(title) + "</title>\n";
     text += "<rect width=\"100%\" height=\"100%\" fill=\"white\"/>\n";
-    append_title_block(text, title, header.name,
-                       static_cast<std::uint64_t>(std::max(0.0f, header.counts.point_count)),
+    append_title_block(text, title, header.name, header.counts.point_count,
                        contents_.reference_system);
     places_->take({0.0, 0.0, page_->width(), 46.0});
     text += "<polygon class=\"sheet\" fill=\"none\" stroke=\"black\" stroke-width=\"1\" points=\"";
