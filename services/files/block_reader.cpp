@@ -40,7 +40,7 @@ bool BlockReader::fill() {
   return true;
 }
 
-std::size_t BlockReader::take(void* out, std::size_t n) {
+std::size_t BlockReader::take_across_reads(void* out, std::size_t n) {
   auto* to = static_cast<char*>(out);
   std::size_t got = 0;
   while (got < n) {

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string_view>
 
@@ -35,7 +36,13 @@ class BlockReader {
   // growing it when full); false at the end of the file. Raises the file's read error (57).
   bool fill();
   // Copies up to n bytes out and takes them; fewer only at the end of the file.
-  std::size_t take(void* out, std::size_t n);
+  std::size_t take(void* out, std::size_t n) {
+    // Inline for the common case, bytes already read: a record reader takes every record so.
+    if (n > available()) return take_across_reads(out, n);
+    std::memcpy(out, data(), n);
+    advance(n);
+    return n;
+  }
   // The next n bytes (at most a block) without taking them; fewer at the end of the file.
   std::string_view peek(std::size_t n);
   // Reads to the end of the file and takes everything; the length of the whole file.
@@ -45,6 +52,8 @@ class BlockReader {
   std::uint64_t offset() const noexcept { return block_start_ + begin_; }
 
  private:
+  std::size_t take_across_reads(void* out, std::size_t n);
+
   std::unique_ptr<File> file_;
   std::unique_ptr<char[]> block_;  // not zero-filled: only bytes a read stored are looked at
   std::size_t capacity_;
