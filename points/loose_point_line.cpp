@@ -729,4 +729,26 @@ LooseReading read_loose_point_line(std::string_view line) {
   return out;
 }
 
+LooseShape loose_point_shape(std::string_view line) {
+  LooseShape shape;
+  std::size_t start = 0;
+  while (start < line.size() && (line[start] == ' ' || line[start] == '\t')) ++start;
+  const std::string_view text = line.substr(start);
+  if (text.empty() || !is_digit(text[0])) return shape;
+  try {
+    for (const Token& t : tokenize(text)) {
+      if (t.letter) {
+        ++shape.letters;
+      } else {
+        ++shape.numbers;
+        if (t.unit != Unit::None) ++shape.marks;
+      }
+    }
+  } catch (const Failure&) {
+    return LooseShape{};
+  }
+  shape.split = true;
+  return shape;
+}
+
 }  // namespace mapdb

@@ -6,6 +6,7 @@
 // written out in the fixed columns geomapdb reads; the check also uses the reading to say
 // where a line leaves the fixed columns and what to type instead.
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -25,5 +26,16 @@ struct LooseReading {
 // Reads one line (without its line end and without a byte-order mark), columns counted as
 // the builder counts them: from its first character after leading blanks and TABs.
 LooseReading read_loose_point_line(std::string_view line);
+
+// What a line is made of as the loose reading splits it, whether or not one reading alone
+// is possible: telling a geographic file from a planar one asks no more.
+struct LooseShape {
+  bool split = false;  // it starts with a digit and holds only numbers, marks, letters
+  std::size_t numbers = 0;
+  std::size_t letters = 0;  // hemisphere letters
+  std::size_t marks = 0;    // degree, minute and second marks
+};
+
+LooseShape loose_point_shape(std::string_view line);
 
 }  // namespace mapdb

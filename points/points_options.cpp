@@ -111,9 +111,7 @@ PointsOptions parse_points_options(const std::vector<std::string>& arguments) {
       {"fix", 0, true}, {"force"}, {"verbose", 'v'},   {"help", 'h'},          {"version"}};
   const CommandLine line = parse_command_line(arguments, kOptions);
   PointsOptions options;
-  std::optional<MapVariant> variant;
-  bool tolerance_given = false;
-  std::optional<std::string> sheet_text;
+  std::optional<MapVariant>& variant = options.variant;
   for (const GivenOption& option : line.options) {
     if (option.name == "help") {
       options.help = true;
@@ -128,10 +126,10 @@ PointsOptions parse_points_options(const std::vector<std::string>& arguments) {
       if (variant && *variant != v) throw PointsUsageError("--geo and --xy exclude each other");
       variant = v;
     } else if (option.name == "sheet") {
-      sheet_text = option.value;
+      options.sheet_text = option.value;
     } else if (option.name == "tolerance") {
       options.check.tolerance = tolerance_of(option.value);
-      tolerance_given = true;
+      options.tolerance_given = true;
     } else if (option.name == "format") {
       options.format = format_named(option.value);
     } else if (option.name == "fix") {
@@ -141,31 +139,36 @@ PointsOptions parse_points_options(const std::vector<std::string>& arguments) {
   }
   const std::vector<std::string>& files = line.operands;
   if (options.help || options.version) return options;
-  if (!variant) throw PointsUsageError("--geo or --xy: which builder will read the file?");
-  options.check.variant = *variant;
-  if (sheet_text) options.check.sheet = parse_sheet(*sheet_text, *variant);
-  if (tolerance_given && *variant == MapVariant::Geographic) {
-    throw PointsUsageError("--tolerance is for --xy: geographic values are stored in 8 bytes");
-  }
+  if (variant) settle_points_variant(options, *variant);
   if (files.empty()) throw PointsUsageError("no point file");
   if (files.size() > 1) throw PointsUsageError("one point file only, not '" + files[1] + "' too");
   options.file = files[0];
   if (options.force && options.fix_output.empty()) {
     throw PointsUsageError("--force goes with --fix OUT");
   }
-  if (!options.fix_output.empty() && (options.check.sheet || tolerance_given)) {
+  if (!options.fix_output.empty() && (options.sheet_text || options.tolerance_given)) {
     throw PointsUsageError("--fix writes a copy: --sheet and --tolerance are for the check");
   }
   return options;
 }
 
+void settle_points_variant(PointsOptions& options, MapVariant variant) {
+  options.check.variant = variant;
+  if (options.sheet_text) options.check.sheet = parse_sheet(*options.sheet_text, variant);
+  if (options.tolerance_given && variant == MapVariant::Geographic) {
+    throw PointsUsageError("--tolerance is for --xy: geographic values are stored in 8 bytes");
+  }
+}
+
 const char* points_usage() noexcept {
-  return "Usage: mapdbpoints --geo|--xy [--sheet CORNERS] [--tolerance T] [--format text|csv]\n"
-         "                   [--verbose] FILE\n"
-         "       mapdbpoints --geo|--xy --fix OUT [--force] [--format text|csv] FILE\n"
+  return "Usage: mapdbpoints [--geo|--xy] [--sheet CORNERS] [--tolerance T]\n"
+         "                   [--format text|csv] [--verbose] FILE\n"
+         "       mapdbpoints [--geo|--xy] --fix OUT [--force] [--format text|csv] FILE\n"
          "Reads the point FILE as geomapdb (--geo) or xymapdb (--xy) will read it and says,\n"
          "line by line, what the data base will hold: each point with its identifier and its\n"
          "two stored values, each line that will be dropped and why, and warnings.\n"
+         "Without --geo or --xy the first 200 lines of FILE tell which, and the report says\n"
+         "so; where they do not tell clearly, give the option.\n"
          "\n"
          "Options:\n"
          "  --geo              the file is for geomapdb (fixed-column point lines)\n"
@@ -188,10 +191,10 @@ const char* points_usage() noexcept {
          "  --version          show the version\n"
          "\n"
          "Exit status: 0 when the file is clean, 1 when there are warnings or dropped lines\n"
-         "that are not empty, 2 for a wrong command line, a file that cannot be read, or a\n"
-         "report that cannot be written. With --fix: 0 when every line is ready for the\n"
-         "builder, 1 when lines are left that it will misread or drop, 2 as above or when OUT\n"
-         "cannot be written.\n";
+         "that are not empty, 2 for a wrong command line, a file that cannot be read or\n"
+         "that does not tell --geo from --xy, or a report that cannot be written. With\n"
+         "--fix: 0 when every line is ready for the builder, 1 when lines are left that it\n"
+         "will misread or drop, 2 as above or when OUT cannot be written.\n";
 }
 
 }  // namespace mapdb

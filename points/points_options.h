@@ -1,7 +1,8 @@
 #pragma once
 // The command line of mapdbpoints:
-// mapdbpoints --geo|--xy [--sheet CORNERS] [--tolerance T] [--format text|csv] FILE.
+// mapdbpoints [--geo|--xy] [--sheet CORNERS] [--tolerance T] [--format text|csv] FILE.
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,7 +15,11 @@ enum class PointsFormat { Text, Csv };
 
 struct PointsOptions {
   std::string file;
+  // --geo or --xy; without either the file tells, and settle_points_variant takes that.
+  std::optional<MapVariant> variant;
   PointCheckOptions check;
+  std::optional<std::string> sheet_text;  // --sheet, read once the variant is known
+  bool tolerance_given = false;
   PointsFormat format = PointsFormat::Text;
   bool verbose = false;  // also what the builder does that changes nothing
   // --fix OUT: the repaired copy to write, and whether it may replace a file.
@@ -29,6 +34,10 @@ using PointsUsageError = UsageError;
 
 // The arguments after the program name. Throws PointsUsageError.
 PointsOptions parse_points_options(const std::vector<std::string>& arguments);
+
+// Takes the variant for the check, and the options that depend on it (--sheet, --tolerance).
+// Throws PointsUsageError.
+void settle_points_variant(PointsOptions& options, MapVariant variant);
 
 // CORNERS: two opposite corners "A1,B1,A2,B2" (latitude and longitude in signed decimal
 // degrees, or X and Y); for a geographic file also a standard sheet as its map type and

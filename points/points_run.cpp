@@ -6,8 +6,10 @@
 #include "mapdb/real_text.h"
 #include "points/fix_copy.h"
 #include "points/message_text.h"
+#include "points/peeked_file.h"
 #include "points/point_file_fix.h"
 #include "points/points_options.h"
+#include "points/variant_guess.h"
 #include "services/errors/runtime_error.h"
 
 namespace mapdb {
@@ -189,6 +191,22 @@ int run_fix(const PointsOptions& options, FileSystem& file_system, std::ostream&
   }
 }
 
+// Why the file's start leaves the variant open.
+std::string open_variant_text(const VariantGuess& guess) {
+  if (guess.lines == 0) {
+    return "no point line to tell a geographic from a planar file by: give --geo or --xy";
+  }
+  return "cannot tell a geographic from a planar point file (of " + std::to_string(guess.lines) +
+         " lines looked at, " + std::to_string(guess.geographic) + " read as geographic, " +
+         std::to_string(guess.planar) + " as planar): give --geo or --xy";
+}
+
+std::string variant_told_text(const std::string& file, MapVariant variant) {
+  return file + (variant == MapVariant::Geographic
+                     ? ": read as a geographic point file (give --xy to read it as planar)"
+                     : ": read as a planar point file (give --geo to read it as geographic)");
+}
+
 }  // namespace
 
 int run_mapdbpoints(const std::vector<std::string>& arguments, FileSystem& file_system,
@@ -203,12 +221,37 @@ int run_mapdbpoints(const std::vector<std::string>& arguments, FileSystem& file_
   if (options.version) {
     return answer_on_output("mapdbpoints", version_text("mapdbpoints"), out, err);
   }
-  if (!options.fix_output.empty()) return run_fix(options, file_system, out, err);
+  // Without --geo or --xy the file's first lines tell; the check then reads them again
+  // from what was read, not from the file a second time.
+  PeekedFile peeked(file_system);
+  FileSystem* files = &file_system;
+  if (!options.variant) {
+    try {
+      peeked.peek(options.file, kGuessLines, kGuessBytes);
+    } catch (const RuntimeError& e) {
+      err << "mapdbpoints: " << options.file << ": " << e.text() << '\n';
+      return 2;
+    }
+    const VariantGuess guess = guess_point_variant(peeked.start(), peeked.whole());
+    if (!guess.variant) {
+      err << "mapdbpoints: " << options.file << ": " << open_variant_text(guess) << '\n';
+      return 2;
+    }
+    try {
+      settle_points_variant(options, *guess.variant);
+    } catch (const UsageError& e) {
+      return refuse_command_line("mapdbpoints", e, err);
+    }
+    // Beside a CSV table the line goes where the summary goes.
+    (options.format == PointsFormat::Csv ? err : out)
+        << variant_told_text(options.file, *guess.variant) << '\n';
+    files = &peeked;
+  }
+  if (!options.fix_output.empty()) return run_fix(options, *files, out, err);
   Report report(options.format, options.check.variant, options.verbose, out);
   try {
-    const PointCheckSummary summary =
-        check_point_file(file_system, options.file, options.check,
-                         [&](const CheckedItem& item) { report.item(item); });
+    const PointCheckSummary summary = check_point_file(
+        *files, options.file, options.check, [&](const CheckedItem& item) { report.item(item); });
     report.end(summary, err);
     out.flush();
     if (!out) {
