@@ -68,13 +68,26 @@ class Report {
       out_ << "line " << line << ": point " << real_text(item.identifier) << " at "
            << value_text(variant_, item.latitude_or_x) << ", "
            << value_text(variant_, item.longitude_or_y) << '\n';
-    } else {
+    } else if (item.warnings.empty()) {
       out_ << "line " << line << ": dropped: " << item.dropped_reason << '\n';
+    } else {
+      // The slip first, then that the builder drops the line for it.
+      out_ << "line " << line << ": dropped: " << item.warnings[0] << '\n';
+      out_ << "    " << item.dropped_reason << '\n';
+      for (std::size_t i = 1; i < item.warnings.size(); ++i) {
+        out_ << "    " << item.warnings[i] << '\n';
+      }
+      notes(item);
+      return;
     }
     // The first warning names the slip; what follows from it is indented below.
     for (std::size_t i = 0; i < item.warnings.size(); ++i) {
       out_ << (i == 0 ? "  warning: " : "    ") << item.warnings[i] << '\n';
     }
+    notes(item);
+  }
+
+  void notes(const CheckedItem& item) {
     if (verbose_) {
       for (const std::string& note : item.notes) out_ << "  note: " << note << '\n';
     }

@@ -273,6 +273,13 @@ TEST(Mapdbpoints, ExitStatusAndReport) {
             "3,dropped,,,,empty line\r\n");
   EXPECT_EQ(warned.err, "3 lines read, 2 points, 2 dropped, 3 warnings\n");
 
+  // A dropped line leads with its slip, then the builder's reason.
+  dir.write("short.txt", "    1 34 52 30.000N118 07 30.000W\r\n");
+  EXPECT_EQ(run({"--geo", dir.file("short.txt")}).out,
+            "line 1: dropped: identifier \"1\" has 1 digit: write \"00001\" (columns 1-5)\n"
+            "    columns 1-5 hold \"1 34 \", not a five-digit identifier\n"
+            "1 line read, 0 points, 1 dropped, 2 warnings\n");
+
   // Blanks before a line read right are a note, shown only when asked for.
   dir.write("indented.txt", "  " + kGood + "\r\n");
   EXPECT_EQ(run({"--geo", dir.file("indented.txt")}).status, 0);
