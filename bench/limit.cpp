@@ -18,7 +18,6 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
-#include <cfloat>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -28,13 +27,12 @@
 #include <string_view>
 
 #include "mapdb/file_real.h"
-
-// The 64-bit significand of the builders' intermediates.
-static_assert(LDBL_MANT_DIG == 64, "bench_limit forms values with the x87 extended format");
+#include "services/input/extended.h"
 
 namespace {
 
-using Wide = long double;
+// The 64-bit significand of the builders' intermediates: the x87 unit where there is one.
+using mapdb::Extended;
 
 constexpr std::size_t kBlock = std::size_t{1} << 20;
 constexpr std::size_t kIndexLength = 20;
@@ -94,11 +92,11 @@ std::uint8_t* place(std::uint8_t* at, const std::array<std::uint8_t, N>& bytes) 
 }
 
 // Powers of ten as exact 64-bit significands (10^19 < 2^64).
-constexpr std::array<Wide, 20> kPowers = [] {
-  std::array<Wide, 20> powers{};
-  Wide p = 1;
-  for (Wide& power : powers) {
-    power = p;
+const std::array<Extended, 20> kPowers = [] {
+  std::array<Extended, 20> powers{};
+  std::uint64_t p = 1;
+  for (Extended& power : powers) {
+    power = Extended::whole(p);
     p *= 10;
   }
   return powers;
@@ -122,7 +120,7 @@ double scan_number(const char*& p, const char* end) {
     }
   }
   if (decimals == 0) return static_cast<double>(digits);
-  return static_cast<double>(static_cast<Wide>(digits) / kPowers[decimals]);
+  return (Extended::whole(digits) / kPowers[decimals]).to_double();
 }
 
 // The number in the columns [column, column + width) of a line (counted from 0); 0 when the
@@ -135,8 +133,9 @@ double column_number(std::string_view line, std::size_t column, std::size_t widt
 }
 
 double degrees(double sign, double d, double m, double s) {
-  const Wide sum = (static_cast<Wide>(d) + static_cast<Wide>(m) / 60) + static_cast<Wide>(s) / 3600;
-  return static_cast<double>(sign * sum);
+  const Extended sum = (Extended::of(d) + Extended::of(m) / Extended::of(60.0)) +
+                       Extended::of(s) / Extended::of(3600.0);
+  return (Extended::of(sign) * sum).to_double();
 }
 
 // The data base being written: its two outputs and the counts.
