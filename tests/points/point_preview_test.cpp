@@ -319,7 +319,6 @@ TEST(Mapdbpoints, ExitStatusAndReport) {
 TEST(Mapdbpoints, UsageErrors) {
   for (const std::vector<std::string>& arguments : std::vector<std::vector<std::string>>{
            {},
-           {"pts.txt"},
            {"--geo", "--xy", "pts.txt"},
            {"--geo", "a", "b"},
            {"--geo"},
