@@ -302,6 +302,11 @@ TEST(Mapdbpoints, ExitStatusAndReport) {
   dir.write("utm.txt", "1,512345.25,5234567.89\r\n");
   EXPECT_EQ(run({"--xy", dir.file("utm.txt")}).status, 1);
   EXPECT_EQ(run({"--xy", "--tolerance", "0.5", dir.file("utm.txt")}).status, 0);
+  // 8388608.5 lies halfway between two 4-byte reals and is stored as 8388608: a move of
+  // exactly the tolerance is within it, a hair more is not.
+  dir.write("halfway.txt", "1,8388608.5,0\r\n");
+  EXPECT_EQ(run({"--xy", "--tolerance", "0.5", dir.file("halfway.txt")}).status, 0);
+  EXPECT_EQ(run({"--xy", "--tolerance", "0.4999", dir.file("halfway.txt")}).status, 1);
 
   // A report that cannot be written is no success.
   std::ostringstream broken, broken_err;
