@@ -1,6 +1,9 @@
 #include "geo/point_line.h"
 
+#include <array>
+#include <bit>
 #include <cstdint>
+#include <cstring>
 
 #include "services/input/number_grammar.h"
 
@@ -56,9 +59,70 @@ namespace {
   return common_number::decimal_value(digits, -(end - point - 1), false);
 }
 
+// The layout nearly every point line has: all 32 columns there, digits in every column of
+// the numeric fields, the seconds written with three decimals ("ss.sss"). Columns 8, 11, 18,
+// 22, 25 and 32 are free.
+constexpr std::string_view kDigitsTemplate = "9999999 99 99.999 999 99 99.999 ";
+constexpr std::size_t kLatitudePoint = 13;
+constexpr std::size_t kLongitudePoint = 27;
+
+// Eight bytes of the template: 0xFF where a digit must stand, in the order memory holds them.
+constexpr std::uint64_t digit_mask(std::size_t from) {
+  std::array<unsigned char, 8> bytes{};
+  for (std::size_t i = 0; i < 8; ++i) bytes[i] = kDigitsTemplate[from + i] == '9' ? 0xFF : 0;
+  return std::bit_cast<std::uint64_t>(bytes);
+}
+
+// Nonzero bytes where the eight bytes of `x` are not '0'..'9'. A carry of the added 6 out of
+// a byte at 0xFA or above can only mark the byte above it as well: never a false digit.
+constexpr std::uint64_t non_digit_bytes(std::uint64_t x) {
+  constexpr std::uint64_t high = 0xF0F0F0F0F0F0F0F0u, threes = 0x3030303030303030u;
+  return ((x & high) ^ threes) | (((x + 0x0606060606060606u) & high) ^ threes);
+}
+
+bool has_digits_layout(const char* line) {
+  std::uint64_t bad = 0;
+  for (std::size_t from = 0; from < kLastPointLineColumn; from += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, line + from, sizeof word);
+    bad |= non_digit_bytes(word) & digit_mask(from);
+  }
+  return bad == 0 && line[kLatitudePoint] == '.' && line[kLongitudePoint] == '.';
+}
+
+// The whole number the `width` digits from `at` spell.
+[[gnu::always_inline]] inline std::uint64_t digits_at(const char* at, std::size_t width) {
+  std::uint64_t value = 0;
+  for (std::size_t i = 0; i < width; ++i) value = value * 10 + unsigned(at[i] - '0');
+  return value;
+}
+
+// "ss.sss" from `at`: what field_number gives for those characters, formed the same way.
+[[gnu::always_inline]] inline double seconds_at(const char* at) {
+  return common_number::decimal_value(digits_at(at, 2) * 1000 + digits_at(at + 3, 3), -3, false);
+}
+
+// convert_point_line for a line of that layout, its fields taken from their fixed places.
+GeographicPoint convert_digits_layout(const char* line) {
+  GeographicPoint point;
+  point.identifier = static_cast<float>(digits_at(line, 5));
+  point.latitude =
+      dms_to_degrees(latitude_sign(std::string_view(line + kLatitudeLetterField.column - 1, 1)),
+                     static_cast<double>(digits_at(line + 5, 2)),
+                     static_cast<double>(digits_at(line + 8, 2)), seconds_at(line + 11));
+  point.longitude =
+      dms_to_degrees(longitude_sign(std::string_view(line + kLongitudeLetterField.column - 1, 1)),
+                     static_cast<double>(digits_at(line + 18, 3)),
+                     static_cast<double>(digits_at(line + 22, 2)), seconds_at(line + 25));
+  return point;
+}
+
 }  // namespace
 
 std::optional<GeographicPoint> convert_point_line(std::string_view line) {
+  if (line.size() >= kLastPointLineColumn && has_digits_layout(line.data())) {
+    return convert_digits_layout(line.data());
+  }
   const std::string_view identifier = cut_field(line, kIdentifierField);
   if (!is_five_digit_identifier(identifier)) return std::nullopt;
   GeographicPoint point;

@@ -94,5 +94,52 @@ TEST(PointLineRoutines, FieldsGiveWhatTheNumberGrammarGives) {
   }
 }
 
+// Well-formed lines, and lines one or two characters away from well-formed, against the
+// same grammar: the lines nearly every point file holds and the edges of their layout.
+TEST(PointLineRoutines, WellFormedLinesGiveWhatTheNumberGrammarGives) {
+  std::mt19937_64 random(5);
+  static const char kOdd[] = "0 9.,-+E/:\x00\xFA\xFFNnEeSW";
+  auto digit = [&] { return static_cast<char>('0' + random() % 10); };
+  for (int i = 0; i < 200'000; ++i) {
+    std::string line = "00000dd mm ss.sssNddd mm ss.sssW";
+    for (char& c : line) {
+      if (c == 'd' || c == 'm' || c == 's') c = digit();
+    }
+    line[4] = digit();
+    line[17] = "NnSs "[random() % 5];
+    line[31] = "EeWw "[random() % 5];
+    for (int changes = static_cast<int>(random() % 3); changes > 0; --changes) {
+      line[random() % line.size()] = kOdd[random() % (sizeof kOdd - 1)];
+    }
+    if (random() % 8 == 0) line += kOdd[random() % (sizeof kOdd - 1)];
+    if (random() % 8 == 0) line.pop_back();
+    if (!is_five_digit_identifier(cut_field(line, kIdentifierField))) {
+      ASSERT_FALSE(convert_point_line(line).has_value()) << line;  // dropped, nothing read
+      continue;
+    }
+    auto field = [&](PointLineField f) { return text_to_number(cut_field(line, f)); };
+    std::optional<GeographicPoint> got;
+    double lat = 0, lon = 0;
+    const int error = testing::error_of([&] { got = convert_point_line(line); });
+    const int reference_error = testing::error_of([&] {
+      lat = dms_to_degrees(latitude_sign(cut_field(line, kLatitudeLetterField)),
+                           field(kLatitudeDegreesField), field(kLatitudeMinutesField),
+                           field(kLatitudeSecondsField));
+      lon = dms_to_degrees(longitude_sign(cut_field(line, kLongitudeLetterField)),
+                           field(kLongitudeDegreesField), field(kLongitudeMinutesField),
+                           field(kLongitudeSecondsField));
+    });
+    ASSERT_EQ(error, reference_error) << line;
+    if (error != 0) continue;
+    ASSERT_EQ(got.has_value(), is_five_digit_identifier(cut_field(line, kIdentifierField))) << line;
+    if (!got) continue;
+    ASSERT_EQ(std::bit_cast<std::uint64_t>(got->latitude), std::bit_cast<std::uint64_t>(lat))
+        << line;
+    ASSERT_EQ(std::bit_cast<std::uint64_t>(got->longitude), std::bit_cast<std::uint64_t>(lon))
+        << line;
+    ASSERT_EQ(got->identifier, static_cast<float>(field(kIdentifierField))) << line;
+  }
+}
+
 }  // namespace
 }  // namespace mapdb
