@@ -193,6 +193,16 @@ const char* find_text_stop(const char* p, const char* end) noexcept {
   return p;
 }
 
+// text_item_view of [p, q), a run without comma or line end: blanks and TABs before the
+// value dropped, blanks after it too, unless a quote opens it (then it runs to q). Done here
+// because the run is known to hold no comma to look for.
+std::string_view plain_text_value(const char* p, const char* q) noexcept {
+  while (p < q && (*p == ' ' || *p == '\t')) ++p;
+  if (p < q && *p == '"') return std::string_view(p + 1, static_cast<std::size_t>(q - p - 1));
+  while (q > p && q[-1] == ' ') --q;
+  return std::string_view(p, static_cast<std::size_t>(q - p));
+}
+
 }  // namespace
 
 bool TextInput::take_plain_text(std::string_view& value) {
@@ -210,8 +220,7 @@ bool TextInput::take_plain_text(std::string_view& value) {
     if (next == end || *next == kCtrlZ) return false;
     if (*next == '\n') ++next;
   }
-  value = text_item_view(std::string_view(p, static_cast<std::size_t>(q - p)), nullptr,
-                         QuotedItem::ToEnd);
+  value = plain_text_value(p, q);
   reader_.advance(static_cast<std::size_t>(next - begin));
   return true;
 }
