@@ -72,6 +72,20 @@ inline bool is_digit(char c) noexcept {
   return static_cast<unsigned char>(c - '0') < 10;
 }
 
+// Appends the digits that start [p, end) to `significand` (which wraps past 19 digits: the
+// caller refuses those); returns the end of the run.
+[[gnu::always_inline]] inline const char* take_digits(const char* p, const char* end,
+                                                      std::uint64_t& significand) noexcept {
+  std::uint64_t value = significand;
+  for (; p < end; ++p) {
+    const unsigned d = static_cast<unsigned char>(*p) - unsigned{'0'};
+    if (d >= 10) break;
+    value = value * 10 + d;
+  }
+  significand = value;
+  return p;
+}
+
 // form_decimal_value for the scales of numbers written with up to 27 decimals and no
 // exponent, inline: the same operations (a division by an exact power of ten), so the same
 // bits. Only for those scales, and significands of at most 18 digits.
@@ -110,18 +124,14 @@ inline double decimal_value(std::uint64_t significand, long scale, bool negative
   // Digits and at most one point in one pass. Leading zeros add nothing to the significand,
   // so with at most 18 digits in all it holds every significant one; a longer number is the
   // general scanner's, which counts them.
+  // The digits before the point and those after it in two plain loops.
   const char* const digits_start = p;
   const char* point = nullptr;
   std::uint64_t significand = 0;
-  for (; p < end; ++p) {
-    const unsigned d = static_cast<unsigned char>(*p) - unsigned{'0'};
-    if (d < 10) {
-      significand = significand * 10 + d;
-    } else if (*p == '.' && point == nullptr) {
-      point = p;
-    } else {
-      break;
-    }
+  p = common_number::take_digits(p, end, significand);
+  if (p < end && *p == '.') {
+    point = p;
+    p = common_number::take_digits(p + 1, end, significand);
   }
   const long digits = (p - digits_start) - (point != nullptr ? 1 : 0);
   if (digits == 0 || digits > 18) return nullptr;
