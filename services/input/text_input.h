@@ -113,7 +113,8 @@ inline bool TextInput::take_common_number(ScannedNumber& number) {
   const char* const begin = reader_.data();
   const char* const end = begin + reader_.available();
   const char* p = begin;
-  while (p < end && (*p == ' ' || *p == '\t')) ++p;
+  // Most items start at once: a byte above the blank is the one test they need.
+  while (p < end && static_cast<unsigned char>(*p) <= ' ' && (*p == ' ' || *p == '\t')) ++p;
   // `number` is the caller's to drop when the common path declines.
   const char* q = scan_common_number(p, end, number);
   if (q == nullptr || q == end) return false;
