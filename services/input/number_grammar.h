@@ -39,8 +39,8 @@ inline float deliver_real4(const ScannedNumber& number) {
   // Half an ulp above FLT_MAX: from there on the 4-byte real would be infinite.
   constexpr double limit = 0x1p128 - 0x1p103;
   if (std::fabs(number.value) >= limit) raise_real4_overflow();
-  const float f = static_cast<float>(number.value);
-  return f == 0.0f ? 0.0f : f;
+  // Adding +0 makes -0 the +0 stored for zero and leaves every other value as it is.
+  return static_cast<float>(number.value) + 0.0f;
 }
 
 // The general scanner alone, for every form of the grammar. scan_number gives the same as
