@@ -36,6 +36,11 @@ class TextInput : public Channel {
     if (take_common_number(number)) return number.value;
     return read_real8_in_full();
   }
+  // `count` Real8 items of the commonest form, digits with at most one point (at most 18
+  // digits), each ended by a comma or a line end, all in the block: read at once, as that
+  // many read_real8 calls would give them; false, having taken nothing, for anything else.
+  bool take_plain_decimals(double* values, std::size_t count);
+
   // The first `limit` characters of one Text item as read_items would give it (all of them
   // when it is shorter), valid until the next read. Holds no more than `limit` characters
   // however long the item is.
@@ -137,6 +142,39 @@ inline bool TextInput::take_common_number(ScannedNumber& number) {
   }
   if (*q != '\r' || q + 1 == end || q[1] == kCtrlZ) return false;
   reader_.advance(static_cast<std::size_t>(q + (q[1] == '\n' ? 2 : 1) - begin));
+  return true;
+}
+
+inline bool TextInput::take_plain_decimals(double* values, std::size_t count) {
+  if (at_end_ || pushed_ >= 0) return false;
+  const char* const begin = reader_.data();
+  const char* const end = begin + reader_.available();
+  const char* p = begin;
+  for (std::size_t i = 0; i < count; ++i) {
+    std::uint64_t significand = 0;
+    const char* q = common_number::take_digits(p, end, significand);
+    long digits = q - p;
+    long scale = 0;
+    if (q < end && *q == '.') {
+      const char* const fraction = q + 1;
+      q = common_number::take_digits(fraction, end, significand);
+      scale = -(q - fraction);
+      digits -= scale;
+    }
+    if (digits == 0 || digits > 18 || q == end) return false;
+    const char* next = q + 1;
+    if (*q == '\r') {
+      // A line end of its own, with the line feed after it if there is one; what follows
+      // must be in the block to tell.
+      if (next == end || *next == kCtrlZ) return false;
+      if (*next == '\n') ++next;
+    } else if (*q != ',' && *q != '\n') {
+      return false;
+    }
+    values[i] = common_number::decimal_value(significand, scale, false);
+    p = next;
+  }
+  reader_.advance(static_cast<std::size_t>(p - begin));
   return true;
 }
 

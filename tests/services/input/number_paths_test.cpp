@@ -331,5 +331,63 @@ TEST(NumberPaths, FileItemsGiveTheSameThroughBlocksAndThroughSingleBytes) {
   }
 }
 
+// Lines of three numbers as a planar point file holds them, a few of them spoilt, read three
+// Real8 items at a time: once with take_plain_decimals first, once item by item. The same
+// values, errors, end tests and offsets.
+Reading read_triples(const std::string& bytes, bool plain_first) {
+  testing::MemoryFileSystem files;
+  files.put("POINTS", bytes);
+  Channels channels;
+  open_text_input(channels, files, "POINTS", 1);
+  TextInput& input = text_input_on(channels, 1);
+  Reading reading;
+  for (std::size_t reads = 0; reads <= bytes.size() + 1; ++reads) {
+    std::string step =
+        "end " + std::to_string(input.at_end()) + " at " + std::to_string(input.offset()) + ":";
+    double values[3] = {};
+    try {
+      if (!plain_first || !input.take_plain_decimals(values, 3)) {
+        for (double& v : values) v = input.read_real8();
+      }
+      for (double v : values) step += " " + std::to_string(std::bit_cast<std::uint64_t>(v));
+    } catch (const RuntimeError& e) {
+      step += " error " + std::to_string(e.number());
+      if (e.number() == err::kInputPastEnd) {
+        reading.steps.push_back(step);
+        break;
+      }
+    }
+    reading.steps.push_back(step);
+  }
+  channels.close_channels();
+  return reading;
+}
+
+TEST(NumberPaths, PlainDecimalTriplesGiveTheSameAsItemByItem) {
+  static const char* const kOdd[] = {
+      " ", "\t", "\r", "\n", "\r\n", ",", ".", "-", "E3", "\x1A", "#", "x", "1234567890123456789",
+      ""};
+  std::mt19937_64 random(11);
+  auto number = [&] {
+    std::string n = std::to_string(random() % 10000000);
+    if (random() % 4 != 0) n += "." + std::to_string(random() % 100);
+    if (random() % 16 == 0) n = random() % 2 ? "." + n : n + ".";
+    if (random() % 32 == 0) n = random() % 2 ? "123456789012345678" : "1234567890.123456789";
+    return n;
+  };
+  for (int i = 0; i < 3000; ++i) {
+    std::string bytes;
+    const int lines = static_cast<int>(random() % 6);
+    for (int line = 0; line < lines; ++line) {
+      bytes += number() + "," + number() + "," + number() + (random() % 2 ? "\r\n" : "\n");
+    }
+    for (int spoilt = static_cast<int>(random() % 3); spoilt > 0 && !bytes.empty(); --spoilt) {
+      bytes.insert(random() % bytes.size(), kOdd[random() % (sizeof kOdd / sizeof kOdd[0])]);
+    }
+    if (random() % 4 == 0 && !bytes.empty()) bytes.pop_back();
+    ASSERT_EQ(read_triples(bytes, true), read_triples(bytes, false)) << "case " << i;
+  }
+}
+
 }  // namespace
 }  // namespace mapdb
