@@ -55,8 +55,7 @@ OGREnvelope drawing_box(MapVariant variant, const CornerTable& corners) {
 
 }  // namespace
 
-// A function of its own on purpose: GCC 12 at -O2 folds the same steps, written inline where
-// a point is converted, to no change at all.
+// A planar value as its 4-byte real keeps it, and the largest change so far that rounding made.
 double as_4_byte_real(double x, double& largest_change) {
   const double stored = static_cast<float>(x);
   largest_change = std::max(largest_change, std::fabs(stored - x));

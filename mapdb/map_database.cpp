@@ -70,6 +70,17 @@ inline void place_coordinate_record(RecordFile& coordinates, float record, doubl
   });
 }
 
+// The variant asked once, so that each size of record is placed by code of its own.
+inline void place_coordinate_record(MapVariant variant, RecordFile& coordinates, float record,
+                                    double latitude_or_x, double longitude_or_y) {
+  if (variant == MapVariant::Geographic) {
+    place_coordinate_record<MapVariant::Geographic>(coordinates, record, latitude_or_x,
+                                                    longitude_or_y);
+  } else {
+    place_coordinate_record<MapVariant::Planar>(coordinates, record, latitude_or_x, longitude_or_y);
+  }
+}
+
 }  // namespace
 
 const char* corner_name(MapVariant variant, int row) noexcept {
@@ -164,12 +175,7 @@ void MapDatabase::write_coordinate_record(float record, double latitude_or_x,
                                           double longitude_or_y) {
   file(kIndexChannel);  // the data base is open as a whole or not at all
   RecordFile& coordinates = file(kCoordinateChannel);
-  if (variant_ == MapVariant::Geographic) {
-    place_coordinate_record<MapVariant::Geographic>(coordinates, record, latitude_or_x,
-                                                    longitude_or_y);
-  } else {
-    place_coordinate_record<MapVariant::Planar>(coordinates, record, latitude_or_x, longitude_or_y);
-  }
+  place_coordinate_record(variant_, coordinates, record, latitude_or_x, longitude_or_y);
 }
 
 void MapDatabase::write_point(float ordinal, float record, double latitude_or_x,
@@ -178,12 +184,7 @@ void MapDatabase::write_point(float ordinal, float record, double latitude_or_x,
   // above make them.
   RecordFile& index = file(kIndexChannel);
   RecordFile& coordinates = file(kCoordinateChannel);
-  if (variant_ == MapVariant::Geographic) {
-    place_coordinate_record<MapVariant::Geographic>(coordinates, record, latitude_or_x,
-                                                    longitude_or_y);
-  } else {
-    place_coordinate_record<MapVariant::Planar>(coordinates, record, latitude_or_x, longitude_or_y);
-  }
+  place_coordinate_record(variant_, coordinates, record, latitude_or_x, longitude_or_y);
   place_index_record(index, ordinal, record, record, code, identifier, 0.0f);
 }
 

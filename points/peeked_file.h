@@ -8,13 +8,13 @@
 #include <string>
 #include <string_view>
 
-#include "services/files/file_system.h"
+#include "services/files/forwarding_file_system.h"
 
 namespace mapdb {
 
-class PeekedFile : public FileSystem {
+class PeekedFile : public ForwardingFileSystem {
  public:
-  explicit PeekedFile(FileSystem& inner) : inner_(inner) {}
+  explicit PeekedFile(FileSystem& inner) : ForwardingFileSystem(inner) {}
   ~PeekedFile() override;
   PeekedFile(const PeekedFile&) = delete;
   PeekedFile& operator=(const PeekedFile&) = delete;
@@ -30,17 +30,9 @@ class PeekedFile : public FileSystem {
   // start again; every other call is handed on.
   int open(const std::string& name, OpenMode mode) override;
   std::size_t read(int fd, void* buffer, std::size_t n) override;
-  std::size_t write_at(int fd, const void* buffer, std::size_t n, std::uint64_t offset) override {
-    return inner_.write_at(fd, buffer, n, offset);
-  }
-  void sync(int fd) override { inner_.sync(fd); }
   void close(int fd) override;
-  bool is_directory(int fd) override { return inner_.is_directory(fd); }
-  bool directory_exists(const std::string& name) override { return inner_.directory_exists(name); }
-  void lock(int fd) override { inner_.lock(fd); }
 
  private:
-  FileSystem& inner_;
   std::string name_;
   int fd_ = -1;
   bool peeking_ = false;

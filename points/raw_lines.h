@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "services/files/file_system.h"
+#include "services/files/forwarding_file_system.h"
 
 namespace mapdb {
 
@@ -24,12 +24,12 @@ struct RawItem {
   bool ends_line() const noexcept { return size > 0 && (last == '\r' || last == '\n'); }
 };
 
-class RawLines : public FileSystem {
+class RawLines : public ForwardingFileSystem {
  public:
   // The bytes of a line kept for messages and repairs; a longer line keeps its start.
   static constexpr std::size_t kLineKept = 4096;
 
-  explicit RawLines(FileSystem& inner) : inner_(inner) {}
+  explicit RawLines(FileSystem& inner) : ForwardingFileSystem(inner) {}
 
   // The line (from 1) of the next byte to be taken.
   std::uint64_t line() const noexcept { return line_ends_ + 1; }
@@ -49,13 +49,7 @@ class RawLines : public FileSystem {
   // are kept for the takes.
   int open(const std::string& name, OpenMode mode) override;
   std::size_t read(int fd, void* buffer, std::size_t n) override;
-  std::size_t write_at(int fd, const void* buffer, std::size_t n, std::uint64_t offset) override {
-    return inner_.write_at(fd, buffer, n, offset);
-  }
-  void sync(int fd) override { inner_.sync(fd); }
   void close(int fd) override;
-  bool is_directory(int fd) override { return inner_.is_directory(fd); }
-  bool directory_exists(const std::string& name) override { return inner_.directory_exists(name); }
 
  private:
   // Reads more of the file into kept_; false at its end.
@@ -64,7 +58,6 @@ class RawLines : public FileSystem {
   // Drops what was taken from the front of kept_.
   void compact();
 
-  FileSystem& inner_;
   int fd_ = -1;
   bool file_end_ = false;
   // The bytes read and not yet taken, from file offset kept_from_ + kept_begin_.

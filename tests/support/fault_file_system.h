@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "tests/support/forwarding_file_system.h"
+#include "services/files/forwarding_file_system.h"
 
 namespace mapdb::testing {
 
