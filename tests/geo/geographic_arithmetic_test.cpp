@@ -62,6 +62,31 @@ TEST(PointLineRoutines, IdentifierDigits) {
   EXPECT_TRUE(is_five_digit_identifier("00001"));
 }
 
+// A point line converted in one pass, against its fields read one by one through the number
+// grammar and summed by dms_to_degrees: the same error, or the same bits.
+void check_against_the_grammar(const std::string& line) {
+  auto field = [&](PointLineField f) { return text_to_number(cut_field(line, f)); };
+  std::optional<GeographicPoint> got;
+  double lat = 0, lon = 0;
+  const int error = testing::error_of([&] { got = convert_point_line(line); });
+  const int reference_error = testing::error_of([&] {
+    lat = dms_to_degrees(latitude_sign(cut_field(line, kLatitudeLetterField)),
+                         field(kLatitudeDegreesField), field(kLatitudeMinutesField),
+                         field(kLatitudeSecondsField));
+    lon = dms_to_degrees(longitude_sign(cut_field(line, kLongitudeLetterField)),
+                         field(kLongitudeDegreesField), field(kLongitudeMinutesField),
+                         field(kLongitudeSecondsField));
+  });
+  ASSERT_EQ(error, reference_error) << line;
+  if (error != 0) return;
+  ASSERT_EQ(got.has_value(), is_five_digit_identifier(cut_field(line, kIdentifierField))) << line;
+  if (!got) return;
+  ASSERT_EQ(std::bit_cast<std::uint64_t>(got->latitude), std::bit_cast<std::uint64_t>(lat)) << line;
+  ASSERT_EQ(std::bit_cast<std::uint64_t>(got->longitude), std::bit_cast<std::uint64_t>(lon))
+      << line;
+  ASSERT_EQ(got->identifier, static_cast<float>(field(kIdentifierField))) << line;
+}
+
 // The fields of a point line read in one pass against the general number grammar: random
 // lines of digits, points, blanks, signs, exponents and letters, long and short.
 TEST(PointLineRoutines, FieldsGiveWhatTheNumberGrammarGives) {
@@ -71,26 +96,8 @@ TEST(PointLineRoutines, FieldsGiveWhatTheNumberGrammarGives) {
     std::string line = "0000" + std::to_string(random() % 10);
     const std::size_t length = 5 + random() % 34;
     while (line.size() < length) line += kAlphabet[random() % (sizeof kAlphabet - 1)];
-    auto field = [&](PointLineField f) { return text_to_number(cut_field(line, f)); };
-    std::optional<GeographicPoint> got;
-    double lat = 0, lon = 0;
-    const int error = testing::error_of([&] { got = convert_point_line(line); });
-    const int reference_error = testing::error_of([&] {
-      lat = dms_to_degrees(latitude_sign(cut_field(line, kLatitudeLetterField)),
-                           field(kLatitudeDegreesField), field(kLatitudeMinutesField),
-                           field(kLatitudeSecondsField));
-      lon = dms_to_degrees(longitude_sign(cut_field(line, kLongitudeLetterField)),
-                           field(kLongitudeDegreesField), field(kLongitudeMinutesField),
-                           field(kLongitudeSecondsField));
-    });
-    ASSERT_EQ(error, reference_error) << line;
-    if (error != 0) continue;
-    ASSERT_TRUE(got.has_value()) << line;
-    ASSERT_EQ(std::bit_cast<std::uint64_t>(got->latitude), std::bit_cast<std::uint64_t>(lat))
-        << line;
-    ASSERT_EQ(std::bit_cast<std::uint64_t>(got->longitude), std::bit_cast<std::uint64_t>(lon))
-        << line;
-    ASSERT_EQ(got->identifier, static_cast<float>(field(kIdentifierField))) << line;
+    check_against_the_grammar(line);
+    if (::testing::Test::HasFatalFailure()) return;
   }
 }
 
@@ -117,27 +124,8 @@ TEST(PointLineRoutines, WellFormedLinesGiveWhatTheNumberGrammarGives) {
       ASSERT_FALSE(convert_point_line(line).has_value()) << line;  // dropped, nothing read
       continue;
     }
-    auto field = [&](PointLineField f) { return text_to_number(cut_field(line, f)); };
-    std::optional<GeographicPoint> got;
-    double lat = 0, lon = 0;
-    const int error = testing::error_of([&] { got = convert_point_line(line); });
-    const int reference_error = testing::error_of([&] {
-      lat = dms_to_degrees(latitude_sign(cut_field(line, kLatitudeLetterField)),
-                           field(kLatitudeDegreesField), field(kLatitudeMinutesField),
-                           field(kLatitudeSecondsField));
-      lon = dms_to_degrees(longitude_sign(cut_field(line, kLongitudeLetterField)),
-                           field(kLongitudeDegreesField), field(kLongitudeMinutesField),
-                           field(kLongitudeSecondsField));
-    });
-    ASSERT_EQ(error, reference_error) << line;
-    if (error != 0) continue;
-    ASSERT_EQ(got.has_value(), is_five_digit_identifier(cut_field(line, kIdentifierField))) << line;
-    if (!got) continue;
-    ASSERT_EQ(std::bit_cast<std::uint64_t>(got->latitude), std::bit_cast<std::uint64_t>(lat))
-        << line;
-    ASSERT_EQ(std::bit_cast<std::uint64_t>(got->longitude), std::bit_cast<std::uint64_t>(lon))
-        << line;
-    ASSERT_EQ(got->identifier, static_cast<float>(field(kIdentifierField))) << line;
+    check_against_the_grammar(line);
+    if (::testing::Test::HasFatalFailure()) return;
   }
 }
 
