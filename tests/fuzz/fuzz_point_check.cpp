@@ -124,7 +124,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
           }
         });
     check(fixed.changed + fixed.left <= fixed.lines);
-    check(copy.empty() || copy.substr(copy.size() - 2) == "\r\n" || copy.back() == '\x1A');
+    check(copy.empty() || copy.ends_with("\r\n") || copy.back() == '\x1A');
   }
   return 0;
 }
