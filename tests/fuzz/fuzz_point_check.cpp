@@ -108,8 +108,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         files, name, variant, [&](std::string_view bytes) { copy.append(bytes); },
         [&](const FixedLine& line) {
           if (!line.changed || line.note.find("; ") != std::string::npos) return;
-          // A line of nothing but a byte-order mark is left empty.
-          if (line.new_text.empty()) return;
+          // A line of nothing but a byte-order mark and blanks is left blank.
+          if (line.new_text.find_first_not_of(" \t") == std::string::npos) return;
           if (variant == MapVariant::Geographic) {
             check(line.new_text.size() == kLastPointLineColumn);
             const std::optional<GeographicPoint> p = convert_point_line(line.new_text);
