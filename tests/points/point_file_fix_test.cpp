@@ -13,6 +13,7 @@
 #include "points/point_check.h"
 #include "points/points_run.h"
 #include "services/files/file_system.h"
+#include "tests/points/mapdbpoints_in_process.h"
 #include "tests/support/temp_dir.h"
 
 namespace mapdb {
@@ -124,18 +125,6 @@ TEST(PointFileFix, WritesTheCopyAndListsTheLines) {
     }
     EXPECT_EQ(dir.read("in.txt"), c.file);
   }
-}
-
-struct RunResult {
-  int status;
-  std::string out;
-  std::string err;
-};
-
-RunResult run(const std::vector<std::string>& arguments) {
-  std::ostringstream out, err;
-  const int status = run_mapdbpoints(arguments, posix_file_system(), out, err);
-  return {status, out.str(), err.str()};
 }
 
 TEST(PointFileFix, CopyIsCleanAndNeverReplacesUnasked) {

@@ -15,6 +15,7 @@
 #include "points/point_check.h"
 #include "points/points_run.h"
 #include "services/files/file_system.h"
+#include "tests/points/mapdbpoints_in_process.h"
 #include "tests/support/program_run.h"
 #include "tests/support/temp_dir.h"
 
@@ -234,18 +235,6 @@ TEST(PointPreview, StopsAtTheMostPointsOfADataBase) {
     EXPECT_EQ(*summary.stop_line, geo ? 4u : 2u);
     EXPECT_NE(summary.stop_text.find("run-time error 6 \"Overflow\""), std::string::npos);
   }
-}
-
-struct RunResult {
-  int status;
-  std::string out;
-  std::string err;
-};
-
-RunResult run(const std::vector<std::string>& arguments) {
-  std::ostringstream out, err;
-  const int status = run_mapdbpoints(arguments, posix_file_system(), out, err);
-  return {status, out.str(), err.str()};
 }
 
 TEST(Mapdbpoints, ExitStatusAndReport) {
