@@ -14,6 +14,21 @@
 #include "tests/support/test_paths.h"
 
 namespace mapdb::testing {
+namespace {
+
+// Waits for the child to end; how it ended, with its peak memory.
+ProgramEnd wait_for_end(pid_t pid) {
+  ProgramEnd end;
+  int status = 0;
+  struct rusage usage {};
+  wait4(pid, &status, 0, &usage);
+  end.peak_kib = usage.ru_maxrss;
+  if (WIFEXITED(status)) end.exit_code = WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) end.signal = WTERMSIG(status);
+  return end;
+}
+
+}  // namespace
 
 ProgramResult run_in(const std::string& directory, const std::string& program,
                      const std::string& input, const std::string& signal_after_output, int signal) {
@@ -82,12 +97,7 @@ ProgramResult run_in(const std::string& directory, const std::string& program,
   }
   if (!input_closed) close(in_pipe[1]);
   close(out_pipe[0]);
-  int status = 0;
-  struct rusage usage {};
-  wait4(pid, &status, 0, &usage);
-  result.peak_kib = usage.ru_maxrss;
-  if (WIFEXITED(status)) result.exit_code = WEXITSTATUS(status);
-  if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
+  static_cast<ProgramEnd&>(result) = wait_for_end(pid);
   return result;
 }
 
@@ -143,12 +153,7 @@ ArgumentsRun run_with_arguments(const std::string& directory, const std::string&
   for (const pollfd& fd : fds) {
     if (fd.fd >= 0) close(fd.fd);
   }
-  int status = 0;
-  struct rusage usage {};
-  wait4(pid, &status, 0, &usage);
-  result.peak_kib = usage.ru_maxrss;
-  if (WIFEXITED(status)) result.exit_code = WEXITSTATUS(status);
-  if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
+  static_cast<ProgramEnd&>(result) = wait_for_end(pid);
   return result;
 }
 

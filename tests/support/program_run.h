@@ -7,11 +7,15 @@
 
 namespace mapdb::testing {
 
-struct ProgramResult {
-  std::string output;
+// How a program run ended.
+struct ProgramEnd {
   int exit_code = -1;  // when it exited
   int signal = 0;      // when a signal ended it
   long peak_kib = 0;   // the program's peak resident set size
+};
+
+struct ProgramResult : ProgramEnd {
+  std::string output;
 };
 
 // Runs bin_dir()/program in `directory` with `input` as its standard input. When
@@ -22,12 +26,9 @@ ProgramResult run_in(const std::string& directory, const std::string& program,
                      int signal = 0);
 
 // What a program given arguments wrote, and how it ended.
-struct ArgumentsRun {
+struct ArgumentsRun : ProgramEnd {
   std::string out;
   std::string err;
-  int exit_code = -1;  // when it exited
-  int signal = 0;      // when a signal ended it
-  long peak_kib = 0;   // the program's peak resident set size
 };
 
 // Runs bin_dir()/program in `directory` with the arguments, standard input empty. With
