@@ -23,12 +23,13 @@ void check_encodable(double value) {
 
 MapBuilder::MapBuilder(Services& services, MapVariant variant)
     : services_(services), fill_(services, variant) {
-  // The operator may leave the program waiting for good: what was written is on disk first.
-  services_.console.set_before_wait([this] { fill_.checkpoint(); });
+  // The operator may leave the program waiting for good: what was written is on disk, or its
+  // failure reported, before any question is shown.
+  services_.console.set_before_prompt([this] { fill_.checkpoint(); });
 }
 
 MapBuilder::~MapBuilder() {
-  services_.console.set_before_wait({});
+  services_.console.set_before_prompt({});
 }
 
 bool MapBuilder::open_named_database() {
@@ -87,7 +88,8 @@ void MapBuilder::convert_point_file() {
     if (!read_point(input, point)) continue;
     fill_.append_point(point.latitude_or_x, point.longitude_or_y, code, point.identifier);
   }
-  // The points go to disk before the next question (the console's wait does it).
+  // Every point of the file is on disk, or its failure reported, before the next question.
+  fill_.checkpoint();
   services_.channels.close_channels({kPointFileChannel});
 }
 

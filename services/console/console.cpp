@@ -113,12 +113,11 @@ void Console::clear_screen() {
 }
 
 std::string Console::wait_key() {
-  before_wait();
+  before_prompt();
   return std::string(1, static_cast<char>(key_character(face_.read_key(screen_))));
 }
 
 std::string Console::line_entry() {
-  before_wait();
   return face_.read_reply(screen_);
 }
 
@@ -143,6 +142,7 @@ std::int16_t Console::prompted_integer(std::string_view prompt) {
 std::vector<ItemValue> Console::prompted_entry_checked(std::string_view prompt,
                                                        const EntryForm& form,
                                                        const EntryCheck& check) {
+  before_prompt();
   std::vector<ItemValue> values;
   for (;;) {
     // The prompt wraps where it meets the row's end; nothing is added to it.

@@ -64,11 +64,12 @@ class Console {
   std::string file_name(std::string_view typed) { return face_.file_name_of(typed); }
 
   void flush() { face_.flush(screen_); }
-  // Runs before every wait for the operator (a key, a reply line), so that nothing the program
-  // holds back waits with it.
-  void set_before_wait(std::function<void()> listener) { before_wait_ = std::move(listener); }
-  void before_wait() {
-    if (before_wait_) before_wait_();
+  // Runs before every prompt is shown and before every key wait, so that nothing the program
+  // holds back waits with the operator: a failure it raises is reported before the question
+  // is asked.
+  void set_before_prompt(std::function<void()> listener) { before_prompt_ = std::move(listener); }
+  void before_prompt() {
+    if (before_prompt_) before_prompt_();
   }
 
   // For loops that run long without a key wait: a noted stop signal ends the run, and every
@@ -83,7 +84,7 @@ class Console {
  private:
   ConsoleFace& face_;
   ScreenModel screen_;
-  std::function<void()> before_wait_;
+  std::function<void()> before_prompt_;
   std::uint32_t calls_since_clock_look_ = 0;
   std::chrono::steady_clock::time_point last_busy_look_{};
 };

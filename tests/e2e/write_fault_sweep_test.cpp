@@ -34,6 +34,7 @@
 #include "tests/support/scripted_face.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_paths.h"
+#include "tests/support/tmux_session.h"
 #include "xy/planar_builder.h"
 
 namespace mapdb {
@@ -525,6 +526,42 @@ TEST_P(WriteFaultSweep, FileSizeLimitAtEveryRecordBoundaryKeepsTheHeaderTrue) {
     EXPECT_NE(outcome.output.find("\nDisk full in line "), std::string::npos);
     expect_counts_what_is_stored(variant, outcome, clean);
   }
+}
+
+// A file size limit inside the last records of the point file, which wait in the gathered
+// ranges when the file ends: their failure is reported before the next question is asked,
+// in line mode and on the full screen.
+TEST_P(WriteFaultSweep, DiskFullInTheLastRecordsIsReportedBeforeTheNextQuestion) {
+  const Variant& variant = kVariants[GetParam()];
+  const Outcome clean = run_limited(variant, RLIM_INFINITY);
+  ASSERT_EQ(clean.exit_code, 0) << clean.output;
+  // Inside the last index record but one, which the larger file, the index, holds last.
+  const std::size_t limit = clean.index.size() - 30;
+
+  const Outcome piped = run_limited(variant, limit);
+  EXPECT_EQ(piped.exit_code, 61) << piped.output;
+  EXPECT_NE(piped.output.find("\nDisk full in line "), std::string::npos) << piped.output;
+  EXPECT_EQ(piped.output.find("ANOTHER FILE?(Y/N) "), std::string::npos) << piped.output;
+
+  if (!tmux_available()) GTEST_SKIP() << "tmux is missing";
+  TempDir dir;
+  dir.write("POINTS.TXT", point_file(variant));
+  const std::string size = std::to_string(limit);
+  TmuxSession session(dir, variant.program, "tmux-256color", 80, 25,
+                      "prlimit --fsize=" + size + ":" + size);
+  ASSERT_TRUE(session.started);
+  // Everything the program writes to the terminal, whatever the screen shows later.
+  ASSERT_TRUE(session.command("pipe-pane", "-o 'cat >> " + dir.file("terminal.log") + "'"));
+  for (const std::string reply : {"DB", "SWEEP", "1", variant.corner.c_str(), "POINTS.TXT"}) {
+    session.enter(reply);
+  }
+  ASSERT_TRUE(session.shows("ENTER CODE FOR POINTS: "));
+  session.enter("7");
+  ASSERT_TRUE(session.shows("Disk full in line "));
+  ASSERT_TRUE(session.shows("Hit any key to return to system"));
+  session.type("x");
+  EXPECT_EQ(session.status(), "61\n");
+  EXPECT_EQ(dir.read("terminal.log").find("ANOTHER FILE?(Y/N)"), std::string::npos);
 }
 
 // Killed at a random moment of a long conversion, after its first checkpoint: the data base

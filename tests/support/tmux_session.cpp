@@ -19,7 +19,7 @@ std::string trimmed(std::string text) {
 }  // namespace
 
 TmuxSession::TmuxSession(const TempDir& dir, const std::string& program, const std::string& term,
-                         int columns, int rows)
+                         int columns, int rows, const std::string& launcher)
     : dir(dir), tmux(dir.file("tmux.sock")) {
   std::remove(dir.file("status").c_str());
   const std::string command =
@@ -29,7 +29,8 @@ TmuxSession::TmuxSession(const TempDir& dir, const std::string& program, const s
           // The shell that writes the status ignores the Ctrl-C that a terminal in its own line
           // mode sends to all of the pane's processes; the program sets its own handler.
           : "trap \"\" INT; cd " + dir.path() + " && env TERM=" + term + " LC_ALL=C.UTF-8 " +
-                bin_dir() + "/" + program + "; echo $? > " + dir.file("status") + "; sleep 30";
+                (launcher.empty() ? "" : launcher + " ") + bin_dir() + "/" + program +
+                "; echo $? > " + dir.file("status") + "; sleep 30";
   const std::string new_session = "new-session -d -s run -x " + std::to_string(columns) + " -y " +
                                   std::to_string(rows) + " '" + command + "'";
   // Under load the server may not answer the first time; a try that failed may still have
