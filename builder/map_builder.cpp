@@ -83,9 +83,10 @@ void MapBuilder::convert_point_file() {
                           .front());
   TextInput& input = text_input_on(services_.channels, kPointFileChannel);
   PointReading point;
-  while (input.at_end() >= 0) {
+  const SourcePlace read_place = SourcePlace::current();
+  while (as_statement(read_place, [&] { return input.at_end(); }) >= 0) {
     services_.console.poll_stop();  // a stop signal, or a break typed at the keyboard
-    if (!read_point(input, point)) continue;
+    if (!as_statement(read_place, [&] { return read_point(input, point); })) continue;
     fill_.append_point(point.latitude_or_x, point.longitude_or_y, code, point.identifier);
   }
   // Every point of the file is on disk, or its failure reported, before the next question.

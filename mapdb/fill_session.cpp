@@ -27,8 +27,13 @@ FillSession::FillSession(Services& services, MapVariant variant)
 FillSession::FillSession(Channels& channels, FileSystem& files, MapVariant variant)
     : database_(channels, files, variant), title_(title_length(variant), ' ') {}
 
-void FillSession::open(const DatabaseName& names, const std::string& locked_index) {
-  if (database_.is_open()) finish();
+void FillSession::open(const DatabaseName& names, const std::string& locked_index,
+                       SourcePlace where) {
+  as_statement(where, [&] { open_database(names, locked_index); });
+}
+
+void FillSession::open_database(const DatabaseName& names, const std::string& locked_index) {
+  if (database_.is_open()) finish_database();
   header_written_ = false;
   header_begun_ = false;
   header_cleared_ = false;
@@ -39,7 +44,11 @@ void FillSession::open(const DatabaseName& names, const std::string& locked_inde
   database_.open(names.index_file, names.coordinate_file, locked_index);
 }
 
-void FillSession::start(const std::string& title, const CornerTable& corners) {
+void FillSession::start(const std::string& title, const CornerTable& corners, SourcePlace where) {
+  as_statement(where, [&] { write_first_header(title, corners); });
+}
+
+void FillSession::write_first_header(const std::string& title, const CornerTable& corners) {
   title_ = title;
   corners_ = corners;
   counters_ = DatabaseCounters{};
@@ -60,7 +69,13 @@ void FillSession::start(const std::string& title, const CornerTable& corners) {
 }
 
 void FillSession::append_point(double latitude_or_x, double longitude_or_y, float code,
-                               float identifier) {
+                               float identifier, SourcePlace where) {
+  append_place_ = where;
+  as_statement(where, [&] { append_records(latitude_or_x, longitude_or_y, code, identifier); });
+}
+
+void FillSession::append_records(double latitude_or_x, double longitude_or_y, float code,
+                                 float identifier) {
   // Past 2^24 the sum below would round back to the record before it.
   if (!(counters_.last_coordinate_record < kLastExactRecordNumber)) {
     raise_runtime_error(err::kOverflow);
@@ -68,7 +83,7 @@ void FillSession::append_point(double latitude_or_x, double longitude_or_y, floa
   if (room_ == 0) {
     room_ = database_.points_with_room();
     if (room_ == 0) {
-      checkpoint();
+      write_out_with_header();
       room_ = database_.points_with_room();
     }
   }
@@ -113,6 +128,11 @@ void FillSession::write_out_points() {
   };
   try {
     database_.write_out_points(points, stored, index_failed);
+  } catch (RuntimeError& error) {
+    settle();
+    // A record that could not be written out is the failure of the statement that appended it.
+    error.place_at(append_place_);
+    throw;
   } catch (...) {
     settle();
     throw;
@@ -120,7 +140,11 @@ void FillSession::write_out_points() {
   settle();
 }
 
-void FillSession::checkpoint() {
+void FillSession::checkpoint(SourcePlace where) {
+  as_statement(where, [&] { write_out_with_header(); });
+}
+
+void FillSession::write_out_with_header() {
   if (!header_written_ || pending_identifiers_.empty()) return;
   write_out_points();
   database_.rewrite_index_header(stored_, header_identifier_);
@@ -131,7 +155,11 @@ void FillSession::set_final_header(const std::string& title, const CornerTable& 
   corners_ = corners;
 }
 
-void FillSession::finish() {
+void FillSession::finish(SourcePlace where) {
+  as_statement(where, [&] { finish_database(); });
+}
+
+void FillSession::finish_database() {
   // The points first, then the final header: a checkpoint's header would be written over.
   if (header_written_ && !pending_identifiers_.empty()) write_out_points();
   database_.write_header(counters_, title_, corners_);

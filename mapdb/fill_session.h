@@ -34,28 +34,35 @@ class FillSession {
   // Opens a data base for a new name, locked for this writer (70 when another holds it; see
   // MapDatabase::open for `locked_index`). One still open from an earlier pass is finished
   // first (its final header, its files closed), so it keeps every point written to it.
-  void open(const DatabaseName& names, const std::string& locked_index = {});
+  void open(const DatabaseName& names, const std::string& locked_index = {},
+            SourcePlace where = SourcePlace::current());
   // Sets the counters to their start values and writes the first header of the data base
   // opened last. Over an older data base of the name, whose records stay in the files until
   // new ones replace them, no moment may show old records under a new title or a new count
   // under an old title: first the index header is made one that no reader takes for a data
   // base's, then the title and corners are written, and only then the header that counts no
   // points, each on disk before the next is written.
-  void start(const std::string& title, const CornerTable& corners);
+  void start(const std::string& title, const CornerTable& corners,
+             SourcePlace where = SourcePlace::current());
   // Writes one point: the coordinate record, then the index record; the counters advance
   // after both. 6 before anything is written when the record number would not stay exact.
   // The records may wait in the files' gathered ranges; when those are full they are written
   // out first, as checkpoint() does.
-  void append_point(double latitude_or_x, double longitude_or_y, float code, float identifier);
+  void append_point(double latitude_or_x, double longitude_or_y, float code, float identifier,
+                    SourcePlace where = SourcePlace::current());
   // Writes out the records gathered since the last write-out, then the index header with the
   // counts of the points now on disk, so that a run killed later leaves a data base whose
   // header counts what is in it. Nothing when no point waits.
-  void checkpoint();
+  void checkpoint(SourcePlace where = SourcePlace::current());
   // The title and corners the final header will carry, when they are known only once every
   // point is written (the first header keeps those given to start).
   void set_final_header(const std::string& title, const CornerTable& corners);
   // The final header with the counts, then the files closed (5 when no data base is open).
-  void finish();
+  void finish(SourcePlace where = SourcePlace::current());
+  // The errors of these operations are reported at `where`, the place of the program's
+  // statement that called them; a record that fails when it is written out later is the
+  // failure of the statement that appended it.
+  //
   // The end after a failure: the gathered records are written out, and a data base whose
   // first header is written gets the header with the counts of the points both of whose
   // records are on disk, even when a full disk closed a channel; one whose first header
@@ -72,6 +79,12 @@ class FillSession {
   void set_counters(const DatabaseCounters& counters) noexcept { counters_ = counters; }
 
  private:
+  // The operations themselves, run as the statements above.
+  void open_database(const DatabaseName& names, const std::string& locked_index);
+  void write_first_header(const std::string& title, const CornerTable& corners);
+  void append_records(double latitude_or_x, double longitude_or_y, float code, float identifier);
+  void write_out_with_header();
+  void finish_database();
   // Writes out the pending points and settles the counts on disk, also when a write fails.
   void write_out_points();
   // The counters before the first pending point: each pending point advanced them by one.
@@ -89,6 +102,8 @@ class FillSession {
   bool header_begun_ = false;
   bool header_cleared_ = false;
 
+  // Where the points were appended: the place of a failure to write them out later.
+  SourcePlace append_place_ = SourcePlace::current();
   // The identifiers of the points whose records wait to be written out.
   std::vector<float> pending_identifiers_;
   // How many more points are known to fit into the gathered ranges: asked of the files once

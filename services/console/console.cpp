@@ -112,9 +112,11 @@ void Console::clear_screen() {
   screen_.clear();
 }
 
-std::string Console::wait_key() {
-  before_prompt();
-  return std::string(1, static_cast<char>(key_character(face_.read_key(screen_))));
+std::string Console::wait_key(SourcePlace where) {
+  return as_statement(where, [&] {
+    before_prompt();
+    return std::string(1, static_cast<char>(key_character(face_.read_key(screen_))));
+  });
 }
 
 std::string Console::line_entry() {
@@ -125,23 +127,29 @@ void Console::write_text(std::string_view text) {
   for (char ch : text) screen_.write_char(static_cast<unsigned char>(ch));
 }
 
-std::vector<ItemValue> Console::prompted_entry(std::string_view prompt, const EntryForm& form) {
-  return prompted_entry_checked(prompt, form, nullptr);
+std::vector<ItemValue> Console::prompted_entry(std::string_view prompt, const EntryForm& form,
+                                               SourcePlace where) {
+  return prompted_entry_checked(prompt, form, nullptr, where);
 }
 
-std::string Console::prompted_text(std::string_view prompt) {
+std::string Console::prompted_text(std::string_view prompt, SourcePlace where) {
   static const EntryForm kOneText{ItemKind::Text};
-  return std::get<std::string>(prompted_entry(prompt, kOneText).front());
+  return std::get<std::string>(prompted_entry(prompt, kOneText, where).front());
 }
 
-std::int16_t Console::prompted_integer(std::string_view prompt) {
+std::int16_t Console::prompted_integer(std::string_view prompt, SourcePlace where) {
   static const EntryForm kOneInteger{ItemKind::Integer16};
-  return std::get<std::int16_t>(prompted_entry(prompt, kOneInteger).front());
+  return std::get<std::int16_t>(prompted_entry(prompt, kOneInteger, where).front());
 }
 
 std::vector<ItemValue> Console::prompted_entry_checked(std::string_view prompt,
                                                        const EntryForm& form,
-                                                       const EntryCheck& check) {
+                                                       const EntryCheck& check, SourcePlace where) {
+  return as_statement(where, [&] { return ask_until_fit(prompt, form, check); });
+}
+
+std::vector<ItemValue> Console::ask_until_fit(std::string_view prompt, const EntryForm& form,
+                                              const EntryCheck& check) {
   before_prompt();
   std::vector<ItemValue> values;
   for (;;) {

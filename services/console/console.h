@@ -12,6 +12,7 @@
 
 #include "services/console/console_face.h"
 #include "services/console/screen_model.h"
+#include "services/errors/runtime_error.h"
 #include "services/input/item_kind.h"
 
 namespace mapdb {
@@ -37,19 +38,24 @@ class Console {
   void clear_screen();
   // The next key as a one-character text; nothing echoed. In line mode: the first character
   // of the next input line (a carriage return for an empty line); 62 at the end of input.
-  std::string wait_key();
+  // The waits and prompts are statements of the program: their errors are reported at
+  // `where`, the place of the call.
+  std::string wait_key(SourcePlace where = SourcePlace::current());
 
   // Prompted entry: prompt, one reply line, split into the items of the form; asks again
   // until a reply fits.
-  std::vector<ItemValue> prompted_entry(std::string_view prompt, const EntryForm& form);
+  std::vector<ItemValue> prompted_entry(std::string_view prompt, const EntryForm& form,
+                                        SourcePlace where = SourcePlace::current());
   // A prompted entry of one Text item, or of one Integer16 item.
-  std::string prompted_text(std::string_view prompt);
-  std::int16_t prompted_integer(std::string_view prompt);
+  std::string prompted_text(std::string_view prompt, SourcePlace where = SourcePlace::current());
+  std::int16_t prompted_integer(std::string_view prompt,
+                                SourcePlace where = SourcePlace::current());
   // The same, with a check of the parsed values: a run-time error 6 or 13 raised by the check
   // refuses the reply as an overflowing or mistyped item is refused, and it is asked again.
   using EntryCheck = std::function<void(const std::vector<ItemValue>&)>;
   std::vector<ItemValue> prompted_entry_checked(std::string_view prompt, const EntryForm& form,
-                                                const EntryCheck& check);
+                                                const EntryCheck& check,
+                                                SourcePlace where = SourcePlace::current());
 
   // Character writing at the cursor, without the fitting and print zones of printing.
   void write_char(unsigned char ch) { screen_.write_char(ch); }
@@ -82,6 +88,10 @@ class Console {
   ConsoleFace& face() noexcept { return face_; }
 
  private:
+  // The prompt, one reply line, the reply split and checked, until it fits.
+  std::vector<ItemValue> ask_until_fit(std::string_view prompt, const EntryForm& form,
+                                       const EntryCheck& check);
+
   ConsoleFace& face_;
   ScreenModel screen_;
   std::function<void()> before_prompt_;

@@ -59,10 +59,20 @@ class RuntimeError : public std::exception {
   std::uint32_t report_line() const noexcept;
   std::string report_address() const;
 
+  // Puts the error at the program's statement whose run raised it: a service raises where
+  // it found the failure, but the report names the statement of the program that failed.
+  // The first statement to claim the error keeps it: the one that ran the failing step.
+  void place_at(SourcePlace statement) noexcept {
+    if (placed_) return;
+    where_ = statement;
+    placed_ = true;
+  }
+
  private:
   int number_;
   ErrorKind kind_;
   SourcePlace where_;
+  bool placed_ = false;
   std::string text_;
 };
 
@@ -71,6 +81,19 @@ std::string_view error_message(int number) noexcept;
 
 // Abandons the failing statement: throws the error, to be taken by the error trap or reported.
 [[noreturn]] void raise_runtime_error(int number, SourcePlace where = SourcePlace::current());
+
+// Runs `body` as one statement of a program at `where`: a run-time error raised anywhere in
+// it is reported at that place, unless a statement run inside it (the write-out of records
+// that a prompt does first, say) claimed the error already.
+template <class Body>
+decltype(auto) as_statement(SourcePlace where, Body&& body) {
+  try {
+    return body();
+  } catch (RuntimeError& error) {
+    error.place_at(where);
+    throw;
+  }
+}
 
 // The error numbers the programs raise, named where the code raises them.
 namespace err {

@@ -336,16 +336,18 @@ void TextInput::close_quietly() noexcept {
 }
 
 void open_text_input(Channels& channels, FileSystem& file_system, const std::string& name,
-                     int channel) {
-  channels.check_open(channel, name);
-  std::unique_ptr<File> file = File::open_input(file_system, name);
-  std::unique_ptr<TextInput> input;
-  try {
-    input = std::make_unique<TextInput>(std::move(file));
-  } catch (const std::bad_alloc&) {
-    raise_runtime_error(err::kOutOfMemory);  // no room for the file's block
-  }
-  channels.attach(channel, std::move(input));
+                     int channel, SourcePlace where) {
+  as_statement(where, [&] {
+    channels.check_open(channel, name);
+    std::unique_ptr<File> file = File::open_input(file_system, name);
+    std::unique_ptr<TextInput> input;
+    try {
+      input = std::make_unique<TextInput>(std::move(file));
+    } catch (const std::bad_alloc&) {
+      raise_runtime_error(err::kOutOfMemory);  // no room for the file's block
+    }
+    channels.attach(channel, std::move(input));
+  });
 }
 
 TextInput& text_input_on(Channels& channels, int channel) {

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "services/errors/runtime_error.h"
 #include "services/files/block_reader.h"
 #include "services/files/channels.h"
 #include "services/input/item_kind.h"
@@ -182,7 +183,7 @@ inline bool TextInput::take_plain_decimals(double* values, std::size_t count) {
 // name the file-name rules refuse, 55 for a channel in use (before the file system is
 // touched), then 53, 76, 70 or 75 from the file system.
 void open_text_input(Channels& channels, FileSystem& file_system, const std::string& name,
-                     int channel);
+                     int channel, SourcePlace where = SourcePlace::current());
 
 // The text file open on a channel; 52 when none is.
 TextInput& text_input_on(Channels& channels, int channel);
