@@ -16,22 +16,17 @@
 #include <vector>
 
 #include "bench/point_lines.h"
-#include "geo/geographic_builder.h"
 #include "geo/point_line.h"
 #include "mapdb/database_name.h"
 #include "mapdb/file_real.h"
 #include "mapdb/fill_session.h"
-#include "services/console/console.h"
-#include "services/console/console_face.h"
-#include "services/console/terminal_io.h"
 #include "services/files/channels.h"
 #include "services/files/file.h"
 #include "services/files/file_system.h"
 #include "services/input/number_grammar.h"
 #include "services/input/text_input.h"
 #include "services/input/text_services.h"
-#include "services/services.h"
-#include "xy/planar_builder.h"
+#include "xy/planar_point.h"
 
 namespace mapdb::bench {
 namespace {
@@ -181,47 +176,20 @@ void BM_DmsToDegrees(benchmark::State& state) {
 }
 BENCHMARK(BM_DmsToDegrees);
 
-// The builders' own point reads (item read and conversion), reached through a builder whose
-// console talks to nothing: no dialogue runs here.
-class SilentTerminal final : public TerminalIo {
- public:
-  bool input_is_terminal() override { return false; }
-  bool output_is_terminal() override { return false; }
-  std::size_t read_input(char*, std::size_t, bool& interrupted) override {
-    interrupted = false;
-    return 0;
-  }
-  void write_output(std::string_view) override {}
-};
-
-template <typename Builder>
-class PointReader : public Builder {
- public:
-  using Builder::Builder;
-  using Builder::read_point;
-};
-
-template <typename Builder>
-void builder_points(benchmark::State& state, bool geo) {
-  SilentTerminal terminal;
-  const std::unique_ptr<ConsoleFace> face = make_line_face(terminal);
-  Console console(*face);
-  Services services(console, posix_file_system(), terminal, "BENCH   ");
-  PointReader<Builder> builder(services);
-  PointReading point;
-  read_points(state, geo, [&](TextInput& input) {
-    benchmark::DoNotOptimize(builder.read_point(input, point));
-    benchmark::DoNotOptimize(point);
-  });
-}
-
+// The builders' own point reads: the item read and the conversion of each point format.
 void BM_GeographicReadPoint(benchmark::State& state) {
-  builder_points<GeographicBuilder>(state, true);
+  read_points(state, true, [](TextInput& input) {
+    benchmark::DoNotOptimize(convert_point_line(input.read_text(kLastPointLineColumn)));
+  });
 }
 BENCHMARK(BM_GeographicReadPoint);
 
 void BM_PlanarReadPoint(benchmark::State& state) {
-  builder_points<PlanarBuilder>(state, false);
+  PlanarReading point;
+  read_points(state, false, [&](TextInput& input) {
+    read_planar_point(input, point);
+    benchmark::DoNotOptimize(point);
+  });
 }
 BENCHMARK(BM_PlanarReadPoint);
 
