@@ -164,24 +164,9 @@ void MapDatabase::write_header(const DatabaseCounters& counters, const std::stri
   }
 }
 
-void MapDatabase::write_index_record(float ordinal, float first, float last, float code,
-                                     float identifier, float zero) {
-  RecordFile& index = file(kIndexChannel);
-  file(kCoordinateChannel);  // the data base is open as a whole or not at all
-  place_index_record(index, ordinal, first, last, code, identifier, zero);
-}
-
-void MapDatabase::write_coordinate_record(float record, double latitude_or_x,
-                                          double longitude_or_y) {
-  file(kIndexChannel);  // the data base is open as a whole or not at all
-  RecordFile& coordinates = file(kCoordinateChannel);
-  place_coordinate_record(variant_, coordinates, record, latitude_or_x, longitude_or_y);
-}
-
 void MapDatabase::write_point(float ordinal, float record, double latitude_or_x,
                               double longitude_or_y, float code, float identifier) {
-  // Both files looked up once, the variant asked once: the two records as the two calls
-  // above make them.
+  // Both files looked up once, the variant asked once.
   RecordFile& index = file(kIndexChannel);
   RecordFile& coordinates = file(kCoordinateChannel);
   place_coordinate_record(variant_, coordinates, record, latitude_or_x, longitude_or_y);
@@ -200,11 +185,6 @@ void MapDatabase::sync_file(int channel) {
   const std::shared_ptr<File>& file = channel == kIndexChannel ? index_file_ : coordinate_file_;
   if (!file) raise_runtime_error(err::kIllegalFunctionCall);
   file->sync();
-}
-
-void MapDatabase::write_out() {
-  file(kIndexChannel).flush();
-  file(kCoordinateChannel).flush();
 }
 
 std::size_t MapDatabase::points_with_room() const {

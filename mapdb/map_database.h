@@ -65,14 +65,9 @@ class MapDatabase {
   // title length, then the corners.
   void write_header(const DatabaseCounters& counters, const std::string& title,
                     const CornerTable& corners);
-  // Index record ordinal + 1.
-  void write_index_record(float ordinal, float first, float last, float code, float identifier,
-                          float zero);
-  // Geographic: latitude, longitude as 8-byte reals; planar: X, Y as 4-byte reals (the caller
-  // passes floats).
-  void write_coordinate_record(float record, double latitude_or_x, double longitude_or_y);
-  // One point: its coordinate record, then its index record (first and last record both
-  // `record`, the last field 0), as the two calls above make them.
+  // One point: its coordinate record (geographic: latitude, longitude as 8-byte reals;
+  // planar: X, Y as 4-byte reals, the caller passing floats), then index record ordinal + 1
+  // (first and last record both `record`, the last field 0).
   void write_point(float ordinal, float record, double latitude_or_x, double longitude_or_y,
                    float code, float identifier);
   // Closes channels 2 and 3, flushing them to stable storage, then gives up the lock.
@@ -81,8 +76,6 @@ class MapDatabase {
   // next reaches the disk after it.
   void sync_file(int channel);
 
-  // Writes out what both files have gathered, the index file first (the header's order).
-  void write_out();
   // How many more points' records fit into what the files gather without a write, when each
   // point's records follow the last ones written.
   std::size_t points_with_room() const;

@@ -150,7 +150,7 @@ class PointFileCheck {
   }
 
   void read_planar(CheckedItem& item) {
-    read_planar_point(*input_, item_values_, point_);
+    read_planar_point(*input_, point_);
     const RawItem& raw = raw_.take_to(input_->offset());
     auto& warnings = item.warnings;
     static constexpr const char* kNames[] = {"identifier", "X", "Y"};
@@ -224,7 +224,6 @@ class PointFileCheck {
   RawLines raw_;  // before the channels: the point file is read through it
   Channels channels_;
   TextInput* input_ = nullptr;
-  std::vector<ItemValue> item_values_;  // the values of the last item read
   PlanarReading point_;
   PointCheckSummary summary_;
 };

@@ -20,9 +20,4 @@ void read_planar_point(TextInput& input, PlanarReading& point) {
   }
 }
 
-void read_planar_point(TextInput& input, std::vector<ItemValue>& /*scratch*/,
-                       PlanarReading& point) {
-  read_planar_point(input, point);
-}
-
 }  // namespace mapdb

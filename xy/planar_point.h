@@ -28,7 +28,5 @@ struct PlanarReading {
 // errors come in the order of a read of three 4-byte items: 62 at the end of the file, 6 or
 // 13 for a bad number.
 void read_planar_point(TextInput& input, PlanarReading& point);
-// The same, for callers that still hand in item storage (no longer needed).
-void read_planar_point(TextInput& input, std::vector<ItemValue>& scratch, PlanarReading& point);
 
 }  // namespace mapdb

@@ -50,8 +50,7 @@ struct DumpOutput : ::testing::Test {
     float n = 0;
     for (const Point& p : points) {
       ++n;
-      database.write_coordinate_record(5 + n, p.a, p.b);
-      database.write_index_record(n, 5 + n, 5 + n, p.code, p.identifier, 0);
+      database.write_point(n, 5 + n, p.a, p.b, p.code, p.identifier);
     }
     database.write_header({n, 5, 5 + n}, title, corners);
     database.close();

@@ -58,7 +58,7 @@ std::vector<Point> plain_read(const std::string& name, MapVariant variant) {
           points.push_back({p->identifier, p->latitude, p->longitude});
         }
       } else {
-        read_planar_point(input, values, planar);
+        read_planar_point(input, planar);
         if (!is_encodable(planar.stored[0]) || !is_encodable(planar.stored[1]) ||
             !is_encodable(planar.stored[2]))
           break;

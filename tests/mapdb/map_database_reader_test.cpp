@@ -55,8 +55,7 @@ struct Reading : ::testing::Test {
     database.write_header({0, 5, 5}, padded, table);
     for (int k = 1; k <= points; ++k) {
       const auto n = static_cast<float>(k);
-      database.write_coordinate_record(5 + n, point_a(variant, k), point_b(variant, k));
-      database.write_index_record(n, 5 + n, 5 + n, 3, 100 + n, 0);
+      database.write_point(n, 5 + n, point_a(variant, k), point_b(variant, k), 3, 100 + n);
     }
     database.write_header({static_cast<float>(points), 5, 5.0f + points}, padded, table);
     database.close();

@@ -38,6 +38,12 @@ struct MapDatabases : ::testing::Test {
     return database;
   }
   std::string index() const { return dir.read("MAP.NDX"); }
+  // Writes out what the header left in both files' buffers: a write-out of no points.
+  static void write_out_header(MapDatabase& database) {
+    std::uint64_t stored = 0;
+    bool index_failed = false;
+    database.write_out_points({1, 6, 0}, stored, index_failed);
+  }
   std::string coordinates() const { return dir.read("MAP.LSF"); }
 };
 
@@ -63,7 +69,7 @@ TEST_F(MapDatabases, HeaderWritesIndexRecordThenCoordinateRecordsInOrder) {
   database.write_header({0, 5, 5}, "XY MAP  ", kPlane);
   // The records are gathered per file and written out in the header's order.
   EXPECT_TRUE(files.writes().empty());
-  database.write_out();
+  database.close();
   const auto& writes = files.writes();
   ASSERT_EQ(writes.size(), 2u);
   EXPECT_EQ(writes[0].offset, 0u);
@@ -76,10 +82,8 @@ TEST_F(MapDatabases, HeaderWritesIndexRecordThenCoordinateRecordsInOrder) {
 TEST_F(MapDatabases, PlanarDataBaseWithTwoPoints) {
   MapDatabase database = open(MapVariant::Planar);
   database.write_header({0, 5, 5}, "XY MAP  ", kPlane);
-  database.write_coordinate_record(6, 1.0, -1.0);
-  database.write_index_record(1, 6, 6, 3, 7, 0);
-  database.write_coordinate_record(7, 5.0, 123.0);
-  database.write_index_record(2, 7, 7, 3, 9, 0);
+  database.write_point(1, 6, 1.0, -1.0, 3, 7);
+  database.write_point(2, 7, 5.0, 123.0, 3, 9);
   database.write_header({2, 5, 7}, "XY MAP  ", kPlane);
   database.close();
 
@@ -103,9 +107,8 @@ TEST_F(MapDatabases, WritingOverALargerDataBaseKeepsItsLengthAndLaterRecords) {
     for (int k = 1; k <= points; ++k) {
       const float record = 5.0f + static_cast<float>(k);
       const double step = (first_id + k) / 64.0;
-      database.write_coordinate_record(record, 30.0 + step, -100.0 - step);
-      database.write_index_record(static_cast<float>(k), record, record, 1,
-                                  first_id + static_cast<float>(k), 0);
+      database.write_point(static_cast<float>(k), record, 30.0 + step, -100.0 - step, 1,
+                           first_id + static_cast<float>(k));
     }
     const auto count = static_cast<float>(points);
     database.write_header({count, 5, 5 + count}, "NEW MAP         ", kSheet);
@@ -158,9 +161,7 @@ TEST_F(MapDatabases, WriteOnADataBaseNeverOpenedIs5BeforeAnyWrite) {
               database.write_header({0, 5, 5}, std::string(16, ' '), kSheet);
             }),
             err::kIllegalFunctionCall);
-  EXPECT_EQ(error_of([&] { database.write_index_record(1, 6, 6, 1, 1, 0); }),
-            err::kIllegalFunctionCall);
-  EXPECT_EQ(error_of([&] { database.write_coordinate_record(6, 1.0, 2.0); }),
+  EXPECT_EQ(error_of([&] { database.write_point(1, 6, 1.0, 2.0, 1, 1); }),
             err::kIllegalFunctionCall);
   EXPECT_EQ(files.calls(FsCall::Open), 0);
   EXPECT_EQ(files.calls(FsCall::WriteAt), 0);
@@ -182,32 +183,32 @@ TEST_F(MapDatabases, IndexStaysOpenWhenTheCoordinateFileFails) {
               database.write_header({0, 5, 5}, "XY MAP  ", kPlane);
             }),
             err::kIllegalFunctionCall);
-  EXPECT_EQ(error_of([&] { database.write_index_record(1, 6, 6, 1, 1, 0); }),
+  EXPECT_EQ(error_of([&] { database.write_point(1, 6, 1.0, 2.0, 1, 1); }),
             err::kIllegalFunctionCall);
   EXPECT_EQ(files.calls(FsCall::WriteAt), 0);
 }
 
 TEST_F(MapDatabases, ValuesTooLargeForTheFileAre6AndWriteNothing) {
-  MapDatabase planar = open(MapVariant::Planar);
-  EXPECT_EQ(error_of([&] { planar.write_coordinate_record(6, 2e38, 0.0); }), err::kOverflow);
-  EXPECT_EQ(error_of([&] { planar.write_coordinate_record(6, 0.0, 1e300); }), err::kOverflow);
-  EXPECT_EQ(error_of([&] { planar.write_index_record(1, 6, 6, 1, 2e38f, 0); }), err::kOverflow);
-  EXPECT_EQ(files.calls(FsCall::WriteAt), 0);
-  planar.close();
-
   MapDatabase geographic = open(MapVariant::Geographic);
-  EXPECT_EQ(error_of([&] { geographic.write_coordinate_record(6, 0x1p127, 0.0); }), err::kOverflow);
+  EXPECT_EQ(error_of([&] { geographic.write_point(1, 6, 0x1p127, 0.0, 1, 1); }), err::kOverflow);
+  geographic.close();
+  EXPECT_EQ(files.calls(FsCall::WriteAt), 0);
+
+  MapDatabase planar = open(MapVariant::Planar);
+  EXPECT_EQ(error_of([&] { planar.write_point(1, 6, 2e38, 0.0, 1, 1); }), err::kOverflow);
+  EXPECT_EQ(error_of([&] { planar.write_point(1, 6, 0.0, 1e300, 1, 1); }), err::kOverflow);
+  // The coordinate record comes first and is placed; the index record is not.
+  EXPECT_EQ(error_of([&] { planar.write_point(1, 6, 0.0, 0.0, 1, 2e38f); }), err::kOverflow);
   EXPECT_EQ(files.calls(FsCall::WriteAt), 0);
 }
 
 TEST_F(MapDatabases, AWriteOutStoresNoIndexRecordWhoseCoordinateRecordFailed) {
   MapDatabase database = open(MapVariant::Planar);
   database.write_header({0, 5, 5}, "XY MAP  ", kPlane);
-  database.write_out();
+  write_out_header(database);
   for (int k = 1; k <= 3; ++k) {
     const auto record = static_cast<float>(5 + k);
-    database.write_coordinate_record(record, k, -k);
-    database.write_index_record(static_cast<float>(k), record, record, 1, static_cast<float>(k), 0);
+    database.write_point(static_cast<float>(k), record, k, -k, 1, static_cast<float>(k));
   }
   // The gathered coordinate records go out first; the file takes the first and refuses the
   // rest. Only the first point's index record may follow them.
@@ -228,13 +229,10 @@ TEST_F(MapDatabases, AWriteOutStoresNoIndexRecordWhoseCoordinateRecordFailed) {
 TEST_F(MapDatabases, IndexRecordNumberIsComputedAsA4ByteReal) {
   MapDatabase database = open(MapVariant::Planar);
   // 2^24 + 1 is not a 4-byte real: the record is 2^24. A write that stores nothing shows
-  // where it was aimed without growing the file.
+  // where it was aimed without growing the file; the index file is written out first.
+  database.write_point(16777216.0f, 6, 1.0, 2.0, 1, 1);
   files.short_write(0);
-  EXPECT_EQ(error_of([&] {
-              database.write_index_record(16777216.0f, 6, 6, 1, 1, 0);
-              database.write_out();
-            }),
-            err::kDiskFull);
+  EXPECT_EQ(error_of([&] { database.close(); }), err::kDiskFull);
   ASSERT_EQ(files.writes().size(), 1u);
   EXPECT_EQ(files.writes()[0].offset, (16777216ull - 1) * 20);
 }
