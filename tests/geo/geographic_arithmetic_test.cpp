@@ -27,6 +27,25 @@ TEST(DmsToDegrees, WideIntermediatesGiveExactSheetCorners) {
   EXPECT_EQ(std::bit_cast<std::uint64_t>(dms_to_degrees(1.0, 34, 1, 1)), bits);
 }
 
+// The sum runs degrees + minutes / 60, then + seconds / 3600: summed in another order (the two
+// fractions first) each of these rounds to a neighbouring 8-byte real.
+TEST(DmsToDegrees, SumsInTheOrderDegreesMinutesSeconds) {
+  struct Case {
+    double degrees, minutes, seconds, expected;
+  };
+  const Case cases[] = {
+      {172, 44, 17.414, 172.73817055555557}, {159, 21, 52.912, 159.36469777777779},
+      {45, 8, 45.103, 45.145861944444448},   {56, 8, 18.930, 56.13859166666667},
+      {99, 12, 25.890, 99.20719166666666},   {67, 57, 33.698, 67.959360555555548},
+      {180, 8, 55.530, 180.14875833333332},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(dms_to_degrees(1.0, c.degrees, c.minutes, c.seconds), c.expected)
+        << c.degrees << " " << c.minutes << " " << c.seconds;
+    EXPECT_EQ(dms_to_degrees(-1.0, c.degrees, c.minutes, c.seconds), -c.expected);
+  }
+}
+
 TEST(ValidateSheetCorner, WorkedCorners) {
   struct Case {
     int type;

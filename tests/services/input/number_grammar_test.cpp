@@ -56,6 +56,7 @@ TEST(NumberGrammar, ValuesAndLengths) {
       {"5#", 5, 2, true},
       {"5!", 5, 2, true},
       {"5%", 5, 2, true},
+      {"32767%", 32767, 6, true},
       {"5&", 5, 2, true},
       {"1E3%", 1000, 4, false},
       {"2.0&", 2, 4, false},
@@ -89,17 +90,9 @@ TEST(NumberGrammar, ValuesAndLengths) {
 
 TEST(NumberGrammar, ErrorsOfTheScan) {
   const std::pair<const char*, int> cases[] = {
-      {"1E309", 6},
-      {"-1E309", 6},
-      {"1.8E308", 6},
-      {"&H10000", 6},
-      {"&O200000", 6},
-      {"2.5%", 13},
-      {"40000%", 13},
-      {"-32769%", 13},
-      {"2.5&", 13},
-      {"1E3&", 13},
-      {"1E999999999999999999", 6},
+      {"1E309", 6},    {"-1E309", 6}, {"1.8E308", 6}, {"&H10000", 6},
+      {"&O200000", 6}, {"2.5%", 13},  {"32768%", 13}, {"40000%", 13},
+      {"-32769%", 13}, {"2.5&", 13},  {"1E3&", 13},   {"1E999999999999999999", 6},
   };
   for (const auto& [text, number] : cases) {
     SCOPED_TRACE(text);
