@@ -49,12 +49,6 @@ std::string shortest_text(double x) {
 
 }  // namespace
 
-void append_page_number(std::string& out, double x) {
-  char buffer[48];
-  std::snprintf(buffer, sizeof buffer, "%.2f", x);
-  out += buffer;
-}
-
 const char* code_colour(std::size_t index) noexcept {
   return index < kColouredCodes ? kColours[index] : kOtherColour;
 }

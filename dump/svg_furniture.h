@@ -9,14 +9,12 @@
 #include <vector>
 
 #include "dump/dump_writer.h"
+#include "dump/page_number.h"
 #include "dump/svg_labels.h"
 #include "dump/svg_page.h"
 #include "mapdb/map_database.h"
 
 namespace mapdb {
-
-// A page length with two decimals.
-void append_page_number(std::string& out, double x);
 
 // The colour of the legend entry `index`; every index from kColouredCodes on shares the one
 // of the further codes.

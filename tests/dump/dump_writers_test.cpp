@@ -1,13 +1,20 @@
 // The number texts of mapdbdump's formats, with points handed to the writers directly: the
-// CSV's coordinates in the shortest digits that read back as the stored real.
+// CSV's coordinates in the shortest digits that read back as the stored real, and the
+// picture's page numbers as "%.2f" writes them.
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <limits>
+#include <random>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "dump/dump_writer.h"
+#include "dump/page_number.h"
 
 namespace mapdb {
 namespace {
@@ -58,6 +65,59 @@ TEST(CsvNumbers, NonWholeCoordinatesInTheShortestDigitsThatReadBack) {
   // it widens to (0.1f is 0.10000000149011612).
   EXPECT_EQ(csv_row(MapVariant::Planar, 0.1f, 1.1f), "7,3,6,6,0.1,1.1\r\n");
   EXPECT_EQ(csv_row(MapVariant::Planar, 1234567.8f, -0.3f), "7,3,6,6,1234567.8,-0.3\r\n");
+}
+
+std::string printf_text(double x) {
+  char text[400];
+  std::snprintf(text, sizeof text, "%.2f", x);
+  return text;
+}
+
+std::string page_text(double x) {
+  std::string text;
+  append_page_number(text, x);
+  return text;
+}
+
+TEST(PageNumbers, TheTextOfPrintfTwoDecimalsAndTheHundredthsKeepIt) {
+  std::vector<double> values = {0.0,
+                                -0.0,
+                                -0.001,
+                                0.005,
+                                0.015,
+                                0.125,
+                                2.675,
+                                1.005,
+                                -52.125,
+                                19999999.995,
+                                20000000.0,
+                                21474836.47,
+                                1e300,
+                                -1e300,
+                                5e-324,
+                                std::numeric_limits<double>::max(),
+                                std::numeric_limits<double>::infinity(),
+                                -std::numeric_limits<double>::infinity(),
+                                std::numeric_limits<double>::quiet_NaN(),
+                                -std::numeric_limits<double>::quiet_NaN()};
+  // Halves of a hundredth held exactly or nearly, where rounding the product by 100 and
+  // rounding the exact value part.
+  for (int k = -4000; k <= 4000; ++k) values.push_back(k / 8.0 + 0.005);
+  for (int k = 0; k <= 100000; ++k) values.push_back(k / 1000.0);
+  std::mt19937_64 numbers(31);
+  std::uniform_real_distribution<double> page(-100.0, 1200.0);
+  for (int k = 0; k < 200000; ++k) values.push_back(page(numbers));
+
+  for (const double x : values) {
+    const std::string expected = printf_text(x);
+    ASSERT_EQ(page_text(x), expected) << x;
+    if (const auto hundredths = page_hundredths(x)) {
+      char text[16];
+      ASSERT_EQ(std::string(text, write_page_hundredths(text, *hundredths)), expected) << x;
+    } else {
+      ASSERT_FALSE(std::fabs(x) < 1e7) << x;  // every page position has them
+    }
+  }
 }
 
 }  // namespace
