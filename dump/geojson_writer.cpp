@@ -9,6 +9,7 @@
 
 #include "dump/dump_text.h"
 #include "dump/dump_writer.h"
+#include "dump/output_block.h"
 #include "mapdb/coordinates.h"
 #include "mapdb/real_text.h"
 #include "mapdb/title_text.h"
@@ -42,7 +43,7 @@ std::string reference_beside(const std::string& name) {
 
 class GeoJsonWriter final : public DumpWriter {
  public:
-  explicit GeoJsonWriter(std::ostream& out) : out_(out) {}
+  explicit GeoJsonWriter(std::ostream& out) : out_(out), text_(out) {}
 
   void begin(const DumpHeader& header) override {
     variant_ = header.variant;
@@ -65,51 +66,58 @@ class GeoJsonWriter final : public DumpWriter {
     text +=
         "{\"type\":\"Feature\",\"properties\":{\"feature\":\"sheet outline\",\"title\":" + title +
         "},\"geometry\":{\"type\":\"Polygon\",\"coordinates\":[[";
+    text_.append(text);
     for (int row = 0; row <= 4; ++row) {
       const auto& [a, b] = header.corners[row % 4];
-      if (row > 0) text += ',';
-      append_position(text, a, b);
+      char* at = text_.room(kPositionRoom + 1);
+      if (row > 0) *at++ = ',';
+      text_.advance_to(write_position(at, a, b));
     }
-    text += "]]}}";
-    out_ << text;
+    text_.append("]]}}");
   }
 
   void point(const PointEntry& point) override {
-    line_ = ",\n{\"type\":\"Feature\",\"properties\":{\"identifier\":";
-    append_real(line_, point.identifier);
-    line_ += ",\"code\":";
-    append_real(line_, point.code);
-    line_ += ",\"first_record\":";
-    append_real(line_, point.first);
-    line_ += ",\"last_record\":";
-    append_real(line_, point.last);
+    char* at = text_.room(kPointRoom);
+    at = put(at, ",\n{\"type\":\"Feature\",\"properties\":{\"identifier\":");
+    at = write_real(at, point.identifier);
+    at = put(at, ",\"code\":");
+    at = write_real(at, point.code);
+    at = put(at, ",\"first_record\":");
+    at = write_real(at, point.first);
+    at = put(at, ",\"last_record\":");
+    at = write_real(at, point.last);
     if (point.has_coordinates) {
-      line_ += "},\"geometry\":{\"type\":\"Point\",\"coordinates\":";
-      append_position(line_, point.latitude_or_x, point.longitude_or_y);
-      line_ += "}}";
+      at = put(at, "},\"geometry\":{\"type\":\"Point\",\"coordinates\":");
+      at = write_position(at, point.latitude_or_x, point.longitude_or_y);
+      at = put(at, "}}");
     } else {
-      line_ += "},\"geometry\":null}";  // the coordinate file ends before its record
+      at = put(at, "},\"geometry\":null}");  // the coordinate file ends before its record
     }
-    out_.write(line_.data(), static_cast<std::streamsize>(line_.size()));
+    text_.advance_to(at);
   }
 
   void end() override {
-    out_ << "\n]}\n";
+    text_.append("\n]}\n");
+    text_.write_out();
     out_.flush();
   }
 
  private:
-  void append_position(std::string& text, double a, double b) const {
-    text += '[';
-    append_coordinate(text, variant_, drawing_x(variant_, a, b));
-    text += ',';
-    append_coordinate(text, variant_, drawing_y(variant_, a, b));
-    text += ']';
+  static constexpr std::size_t kPositionRoom = 2 * kRealTextRoom + 3;
+  static constexpr std::size_t kPointRoom = 4 * kRealTextRoom + kPositionRoom + 160;
+
+  char* write_position(char* at, double a, double b) const noexcept {
+    *at++ = '[';
+    at = write_coordinate(at, variant_, drawing_x(variant_, a, b));
+    *at++ = ',';
+    at = write_coordinate(at, variant_, drawing_y(variant_, a, b));
+    *at++ = ']';
+    return at;
   }
 
   std::ostream& out_;
   MapVariant variant_ = MapVariant::Geographic;
-  std::string line_;
+  OutputBlock text_;
 };
 
 }  // namespace

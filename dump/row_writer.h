@@ -3,20 +3,18 @@
 // only in the separator, the stand-in for missing coordinates and the line end.
 
 #include <cstddef>
-#include <memory>
 #include <ostream>
 #include <string>
 #include <string_view>
 
 #include "dump/dump_writer.h"
+#include "dump/output_block.h"
 
 namespace mapdb {
 
 class RowWriter : public DumpWriter {
  public:
   RowWriter(std::ostream& out, char separator, std::string_view missing, std::string_view line_end);
-  // Also on the way out of a reading that failed: the rows before the failure are written.
-  ~RowWriter() override;
 
   // One row of fields: identifier, code, first and last record, the two coordinates, or
   // `missing` in their place when the point has no coordinate record.
@@ -28,16 +26,12 @@ class RowWriter : public DumpWriter {
   MapVariant variant_ = MapVariant::Geographic;
 
  private:
-  void write_rows();
-
   char separator_;
   std::string missing_;
   std::string line_end_;
-  // The rows gathered and written to the stream in blocks, each number written in place: a
-  // write or a string per row cost more than the row.
-  std::unique_ptr<char[]> rows_;
-  std::size_t used_ = 0;
   std::size_t row_room_;  // the most a row can take
+  // Last: on the way out of a reading that failed, the rows before the failure are written.
+  OutputBlock rows_;
 };
 
 }  // namespace mapdb
