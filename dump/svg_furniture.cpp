@@ -1,7 +1,9 @@
 #include "dump/svg_furniture.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -170,79 +172,125 @@ struct PagePoint {
   double y;
 };
 
+constexpr double kTick = 6.0;  // a tick's length on the page
+constexpr double kTickFont = 9.0;
+
+// The corners in the drawing's plane: longitude or X across, latitude or Y up.
+struct DrawingCorners {
+  double across[4];
+  double up[4];
+};
+
+DrawingCorners drawing_corners(MapVariant variant, const CornerTable& corners) {
+  DrawingCorners plane{};
+  for (int row = 0; row < 4; ++row) {
+    plane.across[row] = drawing_x(variant, corners[row].first, corners[row].second);
+    plane.up[row] = drawing_y(variant, corners[row].first, corners[row].second);
+  }
+  return plane;
+}
+
+// An edge of the sheet, from the corner of one row to that of another: the upper (rows 1-4)
+// and lower (2-3) edges cross the values across, the left (1-2) and right (4-3) those up.
+struct Edge {
+  int from;
+  int to;
+  bool across;  // ticks at values across (x), else at values up (y)
+  double dx;    // the tick's direction out of the sheet on the page
+  double dy;
+};
+
+constexpr Edge kEdges[] = {
+    {0, 3, true, 0, -1}, {1, 2, true, 0, 1}, {0, 1, false, -1, 0}, {3, 2, false, 1, 0}};
+
+// The round values between the ends of an edge, v0 and v1: k * step for k from first to last.
+struct TickValues {
+  double step;
+  double first;
+  double last;
+};
+
+std::optional<TickValues> tick_values(MapVariant variant, double v0, double v1) {
+  const double low = std::min(v0, v1);
+  const double high = std::max(v0, v1);
+  const double step = tick_step(variant, high - low);
+  if (!(step > 0.0) || !std::isfinite(low) || !std::isfinite(high) || high - low <= 0.0) {
+    return std::nullopt;
+  }
+  const TickValues values{step, std::ceil(low / step - 1e-9), std::floor(high / step + 1e-9)};
+  // No sheet the ticks could be read on, or values past counting by one.
+  if (!(values.last - values.first <= 100) || std::fabs(values.first) > 1e15 ||
+      std::fabs(values.last) > 1e15) {
+    return std::nullopt;
+  }
+  return values;
+}
+
+// Where the edge crosses `value` on the page.
+PagePoint edge_point(const SvgPage& page, MapVariant variant, const DrawingCorners& plane,
+                     const Edge& edge, double value) {
+  const double v0 = edge.across ? plane.across[edge.from] : plane.up[edge.from];
+  const double v1 = edge.across ? plane.across[edge.to] : plane.up[edge.to];
+  const double t = (value - v0) / (v1 - v0);
+  double x = plane.across[edge.from] + t * (plane.across[edge.to] - plane.across[edge.from]);
+  double y = plane.up[edge.from] + t * (plane.up[edge.to] - plane.up[edge.from]);
+  (edge.across ? x : y) = value;
+  const double a = variant == MapVariant::Geographic ? y : x;
+  const double b = variant == MapVariant::Geographic ? x : y;
+  return {page.x(a, b), page.y(a, b)};
+}
+
+// A tick out of the edge at p, and its label where that has room.
+void append_tick(std::string& out, PagePoint p, const Edge& edge, const std::string& text,
+                 LabelPlaces& places) {
+  const PagePoint end{p.x + edge.dx * kTick, p.y + edge.dy * kTick};
+  out += "<line x1=\"";
+  append_page_number(out, p.x);
+  out += "\" y1=\"";
+  append_page_number(out, p.y);
+  out += "\" x2=\"";
+  append_page_number(out, end.x);
+  out += "\" y2=\"";
+  append_page_number(out, end.y);
+  out += "\" stroke=\"black\"/>\n";
+  places.take({std::min(p.x, end.x) - 0.5, std::min(p.y, end.y) - 0.5, std::max(p.x, end.x) + 0.5,
+               std::max(p.y, end.y) + 0.5});
+  const char* anchor = edge.dx < 0 ? "end" : edge.dx > 0 ? "start" : "middle";
+  const double tx = p.x + edge.dx * (kTick + 2.0);
+  const double ty = edge.dy < 0   ? p.y - kTick - 2.0
+                    : edge.dy > 0 ? p.y + kTick + kTickFont
+                                  : p.y + 3.0;
+  const PageBox box = text_box(text_left(tx, anchor, text, kTickFont), ty, text, kTickFont);
+  if (!places.free(box)) return;  // beside a corner's label: the tick alone
+  places.take(box);
+  append_text_element(out, tx, ty, anchor, text);
+}
+
+void append_edge_ticks(std::string& out, const SvgPage& page, MapVariant variant,
+                       const DrawingCorners& plane, const Edge& edge, LabelPlaces& places) {
+  const double v0 = edge.across ? plane.across[edge.from] : plane.up[edge.from];
+  const double v1 = edge.across ? plane.across[edge.to] : plane.up[edge.to];
+  const auto values = tick_values(variant, v0, v1);
+  if (!values) return;
+  const double low = std::min(v0, v1);
+  const double high = std::max(v0, v1);
+  for (double k = values->first; k <= values->last; ++k) {
+    const double value = k * values->step;
+    // Not at the corners: they carry their own labels.
+    const double near = values->step * 1e-6;
+    if (std::fabs(value - low) < near || std::fabs(value - high) < near) continue;
+    append_tick(out, edge_point(page, variant, plane, edge, value), edge,
+                tick_text(variant, value, values->step, !edge.across), places);
+  }
+}
+
 }  // namespace
 
 void append_ticks(std::string& out, const SvgPage& page, MapVariant variant,
                   const CornerTable& corners, LabelPlaces& places) {
-  constexpr double kTick = 6.0;
-  constexpr double kFont = 9.0;
-  // The corners in the drawing's plane (longitude or X across, latitude or Y up).
-  double across[4];
-  double up[4];
-  for (int row = 0; row < 4; ++row) {
-    across[row] = drawing_x(variant, corners[row].first, corners[row].second);
-    up[row] = drawing_y(variant, corners[row].first, corners[row].second);
-  }
-  auto page_of = [&](double x, double y) {
-    const double a = variant == MapVariant::Geographic ? y : x;
-    const double b = variant == MapVariant::Geographic ? x : y;
-    return PagePoint{page.x(a, b), page.y(a, b)};
-  };
-  // The edges: upper (rows 1-4) and lower (2-3) cross the values across, the left (1-2) and
-  // right (4-3) those up.
-  struct Edge {
-    int from;
-    int to;
-    bool across;  // ticks at values across (x), else at values up (y)
-    double dx;    // the tick's direction out of the sheet on the page
-    double dy;
-  };
-  constexpr Edge kEdges[] = {
-      {0, 3, true, 0, -1}, {1, 2, true, 0, 1}, {0, 1, false, -1, 0}, {3, 2, false, 1, 0}};
+  const DrawingCorners plane = drawing_corners(variant, corners);
   out += "<g class=\"ticks\" font-family=\"sans-serif\" font-size=\"9\" stroke-width=\"0.75\">\n";
-  for (const Edge& edge : kEdges) {
-    const double v0 = edge.across ? across[edge.from] : up[edge.from];
-    const double v1 = edge.across ? across[edge.to] : up[edge.to];
-    const double low = std::min(v0, v1);
-    const double high = std::max(v0, v1);
-    const double step = tick_step(variant, high - low);
-    if (!(step > 0.0) || !std::isfinite(low) || !std::isfinite(high) || high - low <= 0.0) continue;
-    const double first = std::ceil(low / step - 1e-9);
-    const double last = std::floor(high / step + 1e-9);
-    // No sheet the ticks could be read on, or values past counting by one.
-    if (!(last - first <= 100) || std::fabs(first) > 1e15 || std::fabs(last) > 1e15) continue;
-    for (double k = first; k <= last; ++k) {
-      const double value = k * step;
-      // Not at the corners: they carry their own labels.
-      if (std::fabs(value - low) < step * 1e-6 || std::fabs(value - high) < step * 1e-6) continue;
-      const double t = (value - v0) / (v1 - v0);
-      const double x = across[edge.from] + t * (across[edge.to] - across[edge.from]);
-      const double y = up[edge.from] + t * (up[edge.to] - up[edge.from]);
-      const PagePoint p = page_of(edge.across ? value : x, edge.across ? y : value);
-      out += "<line x1=\"";
-      append_page_number(out, p.x);
-      out += "\" y1=\"";
-      append_page_number(out, p.y);
-      out += "\" x2=\"";
-      append_page_number(out, p.x + edge.dx * kTick);
-      out += "\" y2=\"";
-      append_page_number(out, p.y + edge.dy * kTick);
-      out += "\" stroke=\"black\"/>\n";
-      places.take(
-          {std::min(p.x, p.x + edge.dx * kTick) - 0.5, std::min(p.y, p.y + edge.dy * kTick) - 0.5,
-           std::max(p.x, p.x + edge.dx * kTick) + 0.5, std::max(p.y, p.y + edge.dy * kTick) + 0.5});
-      const std::string text = tick_text(variant, value, step, !edge.across);
-      const char* anchor = edge.dx < 0 ? "end" : edge.dx > 0 ? "start" : "middle";
-      const double tx = p.x + edge.dx * (kTick + 2.0);
-      const double ty = edge.dy < 0   ? p.y - kTick - 2.0
-                        : edge.dy > 0 ? p.y + kTick + kFont
-                                      : p.y + 3.0;
-      const PageBox box = text_box(text_left(tx, anchor, text, kFont), ty, text, kFont);
-      if (!places.free(box)) continue;  // beside a corner's label: the tick alone
-      places.take(box);
-      append_text_element(out, tx, ty, anchor, text);
-    }
-  }
+  for (const Edge& edge : kEdges) append_edge_ticks(out, page, variant, plane, edge, places);
   out += "</g>\n";
 }
 
