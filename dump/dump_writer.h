@@ -1,7 +1,8 @@
 #pragma once
 // The output formats of mapdbdump. A writer gets the data base's header, then its points one
 // at a time, then the end; it writes as it goes and holds no point (but a picture, which
-// holds the dots it labels until all are known).
+// holds the dots it labels until all are known, and the dots of every code but its commonest
+// until their code's turn).
 
 #include <cstddef>
 #include <cstdint>

@@ -39,6 +39,20 @@ void append_text_element(std::string& out, double x, double y, const char* ancho
   out += "</text>\n";
 }
 
+// A white box behind a text of the furniture: the dots beneath it, drawn before the
+// furniture, leave it readable.
+void append_backing(std::string& out, const PageBox& box) {
+  out += "<rect x=\"";
+  append_page_number(out, box.left);
+  out += "\" y=\"";
+  append_page_number(out, box.top);
+  out += "\" width=\"";
+  append_page_number(out, box.right - box.left);
+  out += "\" height=\"";
+  append_page_number(out, box.bottom - box.top);
+  out += "\" fill=\"white\"/>\n";
+}
+
 std::string points_text(std::uint64_t n) {
   return std::to_string(n) + (n == 1 ? " point" : " points");
 }
@@ -111,10 +125,11 @@ void append_corner_labels(std::string& out, const SvgPage& page, MapVariant vari
     const double first = upper ? y - 26.0 : y + 20.0;
     for (int line = 0; line < 2; ++line) {
       const double baseline = first + 12.0 * line;
-      const char* anchor = left ? nullptr : "end";
-      append_text_element(out, x, baseline, anchor, lines[line]);
-      places.take(text_box(text_left(x, left ? "start" : "end", lines[line], 10.0), baseline,
-                           lines[line], 10.0));
+      const PageBox box = text_box(text_left(x, left ? "start" : "end", lines[line], 10.0),
+                                   baseline, lines[line], 10.0);
+      append_backing(out, box);
+      append_text_element(out, x, baseline, left ? nullptr : "end", lines[line]);
+      places.take(box);
     }
   }
   out += "</g>\n";
@@ -263,6 +278,7 @@ void append_tick(std::string& out, PagePoint p, const Edge& edge, const std::str
   const PageBox box = text_box(text_left(tx, anchor, text, kTickFont), ty, text, kTickFont);
   if (!places.free(box)) return;  // beside a corner's label: the tick alone
   places.take(box);
+  append_backing(out, box);
   append_text_element(out, tx, ty, anchor, text);
 }
 

@@ -3,6 +3,8 @@
 // title block, the corner coordinates at the corners, ticks at round values along the edges,
 // a scale bar, a north arrow, the legend of point codes and the notes. Each appends its SVG
 // elements to a text; the texts in and around the drawing take their places on the page.
+// The furniture is drawn over the dots, the texts beside the sheet on white boxes: a dot off
+// the sheet never covers them.
 
 #include <cstdint>
 #include <string>

@@ -331,7 +331,7 @@ TEST_F(DumpOutput, SvgShowsPointsOffTheSheetTicksAndTheTitleBlock) {
         {{{34.875, -118.125}, {34.75, -118.125}, {34.75, -118.0}, {34.875, -118.0}}},
         {{34.8, -118.1, 7, 1}, {34.875, -118.0, 7, 2}, {34.9, -118.05, 7, 3}});
   Dump svg = run({"--format", "svg", "GEO"});
-  EXPECT_NE(svg.out.find("fill=\"white\" stroke=\"#1f77b4\" stroke-width=\"1\"/><text"),
+  EXPECT_NE(svg.out.find("fill=\"none\" stroke=\"#1f77b4\" stroke-width=\"1\"/><text"),
             std::string::npos);
   EXPECT_NE(svg.out.find(">1 point outside the sheet, drawn hollow</text>"), std::string::npos);
   EXPECT_NE(svg.out.find(">every point labelled with its identifier</text>"), std::string::npos);
@@ -350,6 +350,139 @@ TEST_F(DumpOutput, SvgShowsPointsOffTheSheetTicksAndTheTitleBlock) {
   EXPECT_NE(svg.out.find(">data base GEO · 3 points · reference system NAD83 / UTM zone 11N "
                          "(from GEO.prj)</text>"),
             std::string::npos);
+}
+
+// The colour of each dot in the order drawn: its fill, or a hollow dot's ring.
+std::vector<std::string> dot_colours(const std::string& svg) {
+  const std::regex dot("<circle [^>]* fill=\"(#[0-9a-f]{6}|none\" stroke=\"(#[0-9a-f]{6}))\"");
+  std::vector<std::string> colours;
+  for (auto it = std::sregex_iterator(svg.begin(), svg.end(), dot); it != std::sregex_iterator();
+       ++it) {
+    colours.push_back((*it)[2].matched ? (*it)[2].str() : (*it)[1].str());
+  }
+  return colours;
+}
+
+// The colours in the order their runs of dots come.
+std::vector<std::string> runs(const std::vector<std::string>& colours) {
+  std::vector<std::string> runs;
+  for (const std::string& colour : colours) {
+    if (runs.empty() || runs.back() != colour) runs.push_back(colour);
+  }
+  return runs;
+}
+
+// Dots off the sheet lie under the corner and tick labels, each on a white box, and under
+// the title block and the outline; the code with most points is drawn first, so that the
+// fewer dots of the rarer ones lie on top, and a crowded picture draws smaller dots.
+TEST_F(DumpOutput, SvgDrawsTheFurnitureOverTheDotsAndTheCommonestCodeFirst) {
+  // Codes 2 (three points), 6 (two) and 4 (one), met in mixed order; one dot on the
+  // north-west corner's label.
+  write(MapVariant::Geographic, "GEO", "TEST MAP        ",
+        {{{34.875, -118.125}, {34.75, -118.125}, {34.75, -118.0}, {34.875, -118.0}}},
+        {{34.8, -118.1, 4, 1},
+         {34.85, -118.05, 6, 2},
+         {34.77, -118.03, 2, 3},
+         {34.81, -118.06, 2, 4},
+         {34.79, -118.02, 6, 5},
+         {34.885, -118.11, 2, 6}});
+  const Dump svg = run({"--format", "svg", "GEO"});
+  ASSERT_EQ(svg.status, 0) << svg.err;
+  const std::size_t points = svg.out.find("<g class=\"points\"");
+  const std::size_t points_end = svg.out.find("</g>", points);
+  for (const char* furniture : {"<g class=\"title-block\"", "<polygon class=\"sheet\"",
+                                "<g class=\"corner-labels\"", "<g class=\"ticks\""}) {
+    EXPECT_GT(svg.out.find(furniture), points_end) << furniture;
+  }
+  for (const auto& [group, font] : {std::pair{"corner-labels", 10.0}, std::pair{"ticks", 9.0}}) {
+    const std::vector<PageBox> texts = text_boxes(svg.out, group, font);
+    const std::size_t from = svg.out.find(std::string("<g class=\"") + group + "\"");
+    const std::string part = svg.out.substr(from, svg.out.find("</g>", from) - from);
+    const std::regex backing(
+        "<rect x=\"([0-9.]+)\" y=\"([0-9.]+)\" width=\"([0-9.]+)\" height=\"([0-9.]+)\" "
+        "fill=\"white\"/>\n<text ");
+    std::vector<PageBox> boxes;
+    for (auto it = std::sregex_iterator(part.begin(), part.end(), backing);
+         it != std::sregex_iterator(); ++it) {
+      const double x = std::stod((*it)[1]);
+      const double y = std::stod((*it)[2]);
+      boxes.push_back({x, y, x + std::stod((*it)[3]), y + std::stod((*it)[4])});
+    }
+    ASSERT_EQ(boxes.size(), texts.size()) << group;
+    ASSERT_FALSE(texts.empty()) << group;
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+      EXPECT_NEAR(boxes[i].left, texts[i].left, 0.006) << group << i;
+      EXPECT_NEAR(boxes[i].top, texts[i].top, 0.006) << group << i;
+      EXPECT_NEAR(boxes[i].right, texts[i].right, 0.011) << group << i;
+      EXPECT_NEAR(boxes[i].bottom, texts[i].bottom, 0.011) << group << i;
+    }
+  }
+  // The legend's colours: code 2 blue, 4 red, 6 green.
+  EXPECT_EQ(
+      dot_colours(svg.out.substr(points, points_end - points)),
+      (std::vector<std::string>{"#1f77b4", "#1f77b4", "#1f77b4", "#2ca02c", "#2ca02c", "#d62728"}));
+  EXPECT_NE(svg.out.find("r=\"2\" fill=\"none\" stroke=\"#1f77b4\" stroke-width=\"1\"/>"),
+            std::string::npos);
+
+  // Past the labelled points the dots are held by code, and smaller: 40,000 points take the
+  // room of 10,000 of radius 2. Code 3 the commonest, then 1, then 2; some off the sheet.
+  std::vector<Point> many;
+  for (int k = 0; k < 40000; ++k) {
+    const float code = k % 8 < 4 ? 3.0f : k % 8 < 7 ? 1.0f : 2.0f;
+    const double outside = k % 5 == 0 ? 0.2 : 0.0;
+    many.push_back(
+        {34.76 + 0.0000025 * k + outside, -118.12 + 0.000003 * k, code, static_cast<float>(k)});
+  }
+  write(MapVariant::Geographic, "MANY", "TEST MAP        ",
+        {{{34.875, -118.125}, {34.75, -118.125}, {34.75, -118.0}, {34.875, -118.0}}}, many);
+  const Dump crowd = run({"--format", "svg", "MANY"});
+  ASSERT_EQ(crowd.status, 0) << crowd.err;
+  const std::size_t dots = crowd.out.find("<g class=\"points\"");
+  const std::vector<std::string> colours =
+      dot_colours(crowd.out.substr(dots, crowd.out.find("</g>", dots) - dots));
+  EXPECT_EQ(colours.size(), 40000u);
+  EXPECT_EQ(runs(colours), (std::vector<std::string>{"#2ca02c", "#1f77b4", "#d62728"}));
+  EXPECT_NE(crowd.out.find("r=\"1\" fill=\"none\" stroke=\"#1f77b4\" stroke-width=\"0.5\"/>"),
+            std::string::npos);
+  EXPECT_NE(crowd.out.find(">8000 points outside the sheet, drawn hollow</text>"),
+            std::string::npos);
+}
+
+// A label keeps off a slanting edge of a planar sheet too.
+TEST_F(DumpOutput, SvgLabelsKeepOffSlantingEdges) {
+  const CornerTable corners{{{10.0, 60.0}, {0.0, 0.0}, {100.0, -10.0}, {110.0, 50.0}}};
+  // A grid of points across the sheet and around it, many beside an edge.
+  std::vector<Point> near_edges;
+  for (int k = 0; k < 400; ++k) {
+    near_edges.push_back({-5.0 + (k % 20) * 6.1, -15.0 + (k / 20) * 4.3, 1, static_cast<float>(k)});
+  }
+  write(MapVariant::Planar, "SLANT", "SLANT   ", corners, near_edges);
+  const Dump svg = run({"--format", "svg", "SLANT"});
+  ASSERT_EQ(svg.status, 0) << svg.err;
+  const std::regex sheet(
+      "points=\"([0-9.]+),([0-9.]+) ([0-9.]+),([0-9.]+) ([0-9.]+),([0-9.]+) "
+      "([0-9.]+),([0-9.]+)\"");
+  std::smatch match;
+  ASSERT_TRUE(std::regex_search(svg.out, match, sheet));
+  double x[4];
+  double y[4];
+  for (int i = 0; i < 4; ++i) {
+    x[i] = std::stod(match[2 * i + 1]);
+    y[i] = std::stod(match[2 * i + 2]);
+  }
+  const std::vector<PageBox> labels = text_boxes(svg.out, "points", 10.0);
+  ASSERT_GT(labels.size(), 40u);
+  for (const PageBox& label : labels) {
+    for (int i = 0; i < 4; ++i) {
+      const int j = (i + 1) % 4;
+      for (double t = 0.0; t <= 1.0; t += 0.0005) {
+        const double px = x[i] + t * (x[j] - x[i]);
+        const double py = y[i] + t * (y[j] - y[i]);
+        ASSERT_FALSE(px > label.left && px < label.right && py > label.top && py < label.bottom)
+            << "edge " << i << " crosses a label at " << px << "," << py;
+      }
+    }
+  }
 }
 
 TEST_F(DumpOutput, PointsPastTheEndOfTheCoordinateFileHaveNoCoordinates) {
