@@ -127,9 +127,11 @@ class SvgWriter final : public DumpWriter {
     append_title_block(furniture_, title, header.name, header.counts.point_count,
                        contents_.reference_system);
     places_->take({0.0, 0.0, page_->width(), 46.0});
-    append_sheet(header.corners);
+    take_edges(header.corners);
     append_corner_labels(furniture_, *page_, variant_, header.corners, *places_);
     append_ticks(furniture_, *page_, variant_, header.corners, *places_);
+    // Last: a corner label's white box beside a slanting edge leaves the outline whole.
+    append_sheet(header.corners);
   }
 
   void point(const PointEntry& point) override {
@@ -208,8 +210,11 @@ class SvgWriter final : public DumpWriter {
       append_page_number(furniture_, page_->y(corners[row].first, corners[row].second));
     }
     furniture_ += "\"/>\n";
-    // A label across the sheet's edge would be hard to read: each edge takes its line, a
-    // slanting one (of a planar sheet) in pieces of 4 units.
+  }
+
+  // A label across the sheet's edge would be hard to read: each edge takes its line, a
+  // slanting one (of a planar sheet) in pieces of 4 units.
+  void take_edges(const CornerTable& corners) {
     for (int row = 0; row < 4; ++row) {
       const int next = (row + 1) % 4;
       const double x0 = page_->x(corners[row].first, corners[row].second);
@@ -219,7 +224,7 @@ class SvgWriter final : public DumpWriter {
       const bool along = std::fabs(x0 - x1) < 0.01 || std::fabs(y0 - y1) < 0.01;
       const double length = std::hypot(x1 - x0, y1 - y0);
       const int pieces =
-          along || !(length < 4000.0) ? 1 : std::max(1, int(std::ceil(length / 4.0)));
+          along || !(length < 4000.0) ? 1 : std::max(1, static_cast<int>(std::ceil(length / 4.0)));
       for (int k = 0; k < pieces; ++k) {
         const double t0 = static_cast<double>(k) / pieces;
         const double t1 = static_cast<double>(k + 1) / pieces;
