@@ -153,6 +153,7 @@ OGRLayer* MapDbDataset::create_point_layer(const char* name, OGRSpatialReference
   }
   drop_read_layers();
   auto layer = std::make_unique<PointWriteLayer>(name, srs, type, *settings, paths_);
+  layer->set_may_replace(opened_ != nullptr);
   writer_ = layer.get();
   layers_.push_back(std::move(layer));
   return writer_;
@@ -210,6 +211,7 @@ bool MapDbDataset::write_anew_without_points() {
   settings.title = title_to_utf8(opened_->title);
   if (!sheet_deleted_) settings.corners = corners_text(opened_->variant, opened_->corners);
   PointWriteLayer empty("points", kept_reference_, wkbPoint, settings, paths_);
+  empty.set_may_replace(true);
   return empty.finish(sheet_ != nullptr ? sheet_->ring() : std::nullopt);
 }
 
@@ -224,6 +226,7 @@ bool MapDbDataset::write_anew_with_its_points() {
              paths_.index.c_str());
   }
   PointWriteLayer copy("points", kept_reference_, wkbPoint, settings, paths_);
+  copy.set_may_replace(true);
   read_points_->SetSpatialFilter(nullptr);
   read_points_->SetAttributeFilter(nullptr);
   read_points_->ResetReading();

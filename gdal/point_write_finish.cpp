@@ -8,6 +8,7 @@
 
 #include "cpl_string.h"
 #include "gdal/driver_options.h"
+#include "gdal/name_lock.h"
 #include "gdal/reference_file.h"
 #include "gdal/text_codec.h"
 #include "gdal/vsi_file_system.h"
@@ -120,27 +121,33 @@ bool PointWriteLayer::finish(const std::optional<Ring>& sheet) {
     return false;
   }
   fill_.reset();
-  if (const int error = put_files_in_place(partial_, paths_)) {
-    refuse(std::string("cannot put the data base in place: ") + std::strerror(error));
+  if (!write_new_reference()) return false;
+  const Placement placement{partial_, paths_, partial_reference_, lock_->index_length()};
+  if (const std::string fault = put_files_in_place(placement); !fault.empty()) {
+    refuse("the data base is not written: " + fault);
     return false;
   }
   partial_ = {};
+  partial_reference_.clear();
+  lock_->release();
+  lock_.reset();
   finished_ = true;
-  keep_reference();
   report_changes();
   return true;
 }
 
-void PointWriteLayer::keep_reference() {
-  // A sidecar of the data base written over would give the new one a reference it lacks.
-  const std::string sidecar = reference_path(paths_);
-  for (const std::string& name : {sidecar, reference_path_in_capitals(paths_)}) {
-    if (file_exists(name)) remove_file(name);
-  }
+bool PointWriteLayer::write_new_reference() {
   // A reference the source only assumed (a data base read without its datum) is not made a
   // fact here.
-  if (srs_ == nullptr || !settings_.write_reference || GetMetadataItem("DATUM") != nullptr) return;
-  write_reference(sidecar, *srs_);
+  if (srs_ == nullptr || !settings_.write_reference || GetMetadataItem("DATUM") != nullptr) {
+    return true;
+  }
+  partial_reference_ = reference_path(paths_) + partial_.index.substr(paths_.index.size());
+  if (!write_reference(partial_reference_, *srs_)) {
+    refuse("cannot write the reference " + partial_reference_);
+    return false;
+  }
+  return true;
 }
 
 void PointWriteLayer::report_changes() {

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "cpl_string.h"
+#include "gdal/name_lock.h"
 #include "gdal/reference_file.h"
 #include "gdal/text_codec.h"
 #include "gdal/vsi_file_system.h"
@@ -215,12 +216,30 @@ void PointWriteLayer::abandon() noexcept {
 void PointWriteLayer::remove_partial_files() noexcept {
   if (!partial_.index.empty()) remove_file(partial_.index);
   if (!partial_.coordinates.empty()) remove_file(partial_.coordinates);
+  if (!partial_reference_.empty()) remove_file(partial_reference_);
   partial_ = {};
+  partial_reference_.clear();
+  if (lock_) lock_->release();
+  lock_.reset();
 }
 
 bool PointWriteLayer::open_files() {
-  // Fresh files beside the data base, so that a rename puts them in place; names taken by
-  // someone else are passed over.
+  // GDAL's memory files have folders only once they are made.
+  if (paths_.index.rfind("/vsimem/", 0) == 0) make_folders(CPLGetPath(paths_.index.c_str()));
+  // The name is locked before anything of this writer is written.
+  std::string message;
+  lock_ = NameLock::take(paths_, message);
+  if (!lock_) {
+    refuse(message);
+    return false;
+  }
+  if (!may_replace_ && lock_->index_length() > 0) {
+    refuse("another writer wrote a data base of this name meanwhile; it is not written over");
+    return false;
+  }
+  remove_left_over_parts(paths_);
+  // Fresh files beside the data base, to be put in place when they are whole; names taken
+  // all the same are passed over.
   FileSystem& files = vsi_file_system();
   for (int attempt = 0; attempt < 1000 && partial_.index.empty(); ++attempt) {
     const std::string suffix = ".part" + std::to_string(attempt);
@@ -247,8 +266,8 @@ bool PointWriteLayer::open_files() {
   }
   try {
     fill_ = std::make_unique<FillSession>(channels_, files, variant_);
-    // The data base the files are to replace is locked, as a builder writing it locks it.
-    fill_->open(DatabaseName{paths_.index, partial_.index, partial_.coordinates}, paths_.index);
+    // The name itself is locked above; the fill's own lock goes on its new files.
+    fill_->open(DatabaseName{paths_.index, partial_.index, partial_.coordinates}, partial_.index);
     fill_->start(std::string(title_length(variant_), ' '), CornerTable{});
   } catch (const RuntimeError& e) {
     refuse(e.what());

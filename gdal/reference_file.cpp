@@ -77,10 +77,6 @@ bool write_reference(const std::string& path, const OGRSpatialReference& srs) {
   }
   const bool written = wkt != nullptr && write_small_file(path, wkt);
   CPLFree(wkt);
-  if (!written) {
-    CPLError(CE_Warning, CPLE_FileIO, "MapDB: cannot write %s: the reference is not kept",
-             path.c_str());
-  }
   return written;
 }
 

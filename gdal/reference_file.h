@@ -25,7 +25,8 @@ struct DatabaseReference {
 bool reference_of(const DatabasePaths& paths, MapVariant variant, const char* crs,
                   DatabaseReference& reference);
 
-// Writes the sidecar of a data base; false, with a warning, when that fails.
+// Writes the sidecar of a data base, on stable storage; false when that fails (nothing of it
+// is left then).
 bool write_reference(const std::string& path, const OGRSpatialReference& srs);
 // The sidecar's name when it exists, else "".
 std::string existing_reference(const DatabasePaths& paths);

@@ -3,15 +3,26 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <map>
 #include <mutex>
+#include <utility>
+#include <vector>
 
 #include "cpl_port.h"
 #include "cpl_vsi.h"
 
 namespace mapdb::gdal {
 namespace {
+
+// A plain file's writes are buffered, and a buffer whose write fails later is dropped where
+// GDAL does not look (a truncation, a seek that moves nothing): each write is passed on to the
+// system at once, so that its failure is seen by the call that made it.
+void pass_on(VSILFILE* file) {
+  errno = 0;
+  if (VSIFFlushL(file) != 0) throw OsError{errno != 0 ? errno : EIO};
+}
 
 // GDAL's virtual files have names that start with /vsi; all others are the system's.
 bool is_virtual(const std::string& name) {
@@ -61,7 +72,10 @@ class VsiFileSystem final : public FileSystem {
     errno = 0;
     if (VSIFSeekL(file, offset, SEEK_SET) != 0) throw OsError{last_errno()};
     const std::size_t stored = VSIFWriteL(buffer, 1, n, file);
-    if (stored == 0 && n > 0) throw OsError{last_errno(ENOSPC)};
+    // A short count is a failure, never a part stored: a buffered file may have dropped bytes
+    // it had taken from earlier writes, and a second try would hide that.
+    if (stored != n) throw OsError{last_errno()};
+    pass_on(file);
     return stored;
   }
 
@@ -210,14 +224,118 @@ std::optional<std::string> read_small_file(const std::string& name, std::size_t 
 }
 
 bool write_small_file(const std::string& name, const std::string& text) {
-  VSILFILE* file = VSIFOpenL(name.c_str(), "wb");
-  if (file == nullptr) return false;
-  const bool written = VSIFWriteL(text.data(), 1, text.size(), file) == text.size();
-  if (VSIFCloseL(file) != 0 || !written) {
+  try {
+    CheckedFile file(name, "wb");
+    file.write_at(0, text.data(), text.size());
+    file.sync();
+    file.close();
+  } catch (const OsError&) {
     VSIUnlink(name.c_str());
     return false;
   }
   return true;
+}
+
+CheckedFile::CheckedFile(const std::string& name, const char* access) : name_(name) {
+  errno = 0;
+  file_ = VSIFOpenExL(name.c_str(), access, FALSE);
+  if (file_ == nullptr) throw OsError{last_errno(ENOENT)};
+}
+
+CheckedFile::~CheckedFile() {
+  if (file_ != nullptr) VSIFCloseL(file_);
+}
+
+void CheckedFile::write_at(std::uint64_t offset, const void* bytes, std::size_t n) {
+  errno = 0;
+  if (VSIFSeekL(file_, offset, SEEK_SET) != 0) throw OsError{last_errno()};
+  if (n > 0 && VSIFWriteL(bytes, 1, n, file_) != n) throw OsError{last_errno()};
+  pass_on(file_);
+}
+
+std::size_t CheckedFile::read_at(std::uint64_t offset, void* bytes, std::size_t n) {
+  errno = 0;
+  if (VSIFSeekL(file_, offset, SEEK_SET) != 0) throw OsError{last_errno()};
+  return VSIFReadL(bytes, 1, n, file_);
+}
+
+void CheckedFile::truncate(std::uint64_t length) {
+  errno = 0;
+  if (VSIFTruncateL(file_, length) != 0) throw OsError{last_errno()};
+}
+
+void CheckedFile::sync() {
+  errno = 0;
+  if (VSIFFlushL(file_) != 0) throw OsError{last_errno()};
+  if (!is_virtual(name_)) {
+    const auto native = reinterpret_cast<std::intptr_t>(VSIFGetNativeFileDescriptorL(file_));
+    if (native > 0 && ::fdatasync(static_cast<int>(native)) != 0 && errno != EINVAL &&
+        errno != EROFS) {
+      throw OsError{errno};
+    }
+  }
+}
+
+void CheckedFile::close() {
+  VSILFILE* file = std::exchange(file_, nullptr);
+  errno = 0;
+  if (file != nullptr && VSIFCloseL(file) != 0) throw OsError{last_errno()};
+}
+
+void copy_to_new_file(const std::string& from, const std::string& to) {
+  CheckedFile source(from, "rb");
+  CheckedFile target(to, "wb");
+  std::vector<char> block(1 << 20);
+  std::uint64_t at = 0;
+  for (;;) {
+    const std::size_t got = source.read_at(at, block.data(), block.size());
+    if (got == 0) break;
+    target.write_at(at, block.data(), got);
+    at += got;
+    if (got < block.size()) break;
+  }
+  if (at != file_length(from)) throw OsError{EIO};
+  target.sync();
+  target.close();
+  source.close();
+}
+
+void copy_in_place(const std::string& from, const std::string& to, std::size_t header) {
+  CheckedFile source(from, "rb");
+  CheckedFile target(to, "r+b");
+  const std::uint64_t length = file_length(from);
+  std::vector<char> block(1 << 20);
+  std::uint64_t at = std::min<std::uint64_t>(header, length);
+  while (at < length) {
+    const std::size_t want =
+        static_cast<std::size_t>(std::min<std::uint64_t>(block.size(), length - at));
+    if (source.read_at(at, block.data(), want) != want) throw OsError{EIO};
+    target.write_at(at, block.data(), want);
+    at += want;
+  }
+  target.truncate(length);
+  target.sync();
+  // The start last: until it is written, the file keeps the start it had.
+  const std::size_t start = static_cast<std::size_t>(std::min<std::uint64_t>(header, length));
+  if (source.read_at(0, block.data(), start) != start) throw OsError{EIO};
+  target.write_at(0, block.data(), start);
+  target.sync();
+  target.close();
+  source.close();
+}
+
+void overwrite_start(const std::string& name, const std::string& bytes) {
+  CheckedFile file(name, "r+b");
+  file.write_at(0, bytes.data(), bytes.size());
+  file.sync();
+  file.close();
+}
+
+void make_folders(const std::string& folder) noexcept {
+  if (folder.empty()) return;
+  VSIStatBufL stat;
+  if (VSIStatL(folder.c_str(), &stat) == 0) return;
+  VSIMkdirRecursive(folder.c_str(), 0777);
 }
 
 int rename_file(const std::string& from, const std::string& to) {

@@ -63,6 +63,10 @@ class PointWriteLayer final : public WriteOnlyLayer {
   // Nothing written is kept: the partial files are removed.
   void abandon() noexcept;
   std::uint64_t written() const noexcept { return written_; }
+  // Whether a data base that stands under the name when the lock is taken is written over
+  // (a data base opened for update); a new one is refused when another writer made one
+  // meanwhile.
+  void set_may_replace(bool may) noexcept { may_replace_ = may; }
 
  private:
   // A point as it will be stored.
@@ -95,13 +99,18 @@ class PointWriteLayer final : public WriteOnlyLayer {
   OGRErr refuse(const std::string& message);
   // Refuses one feature: a GDAL error naming it; the data base goes on.
   OGRErr refuse_feature(const std::string& which, const std::string& reason);
-  void keep_reference();
+  // Writes the reference the data base is to have beside the new files; false, with a
+  // GDAL error, when that fails.
+  bool write_new_reference();
   void report_changes();
   void remove_partial_files() noexcept;
 
   WriteSettings settings_;
   DatabasePaths paths_;
   DatabasePaths partial_;
+  std::string partial_reference_;
+  std::unique_ptr<class NameLock> lock_;
+  bool may_replace_ = false;
   MapVariant variant_;
   OGRSpatialReference* srs_ = nullptr;
   bool x_is_longitude_ = true;
@@ -147,9 +156,16 @@ std::optional<double> decimal_number(const char* text);
 // The value as a 4-byte real, the largest change so far updated.
 double as_4_byte_real(double x, double& largest_change);
 
-// Puts the new files of a data base in place of its files: the coordinate file first, the
-// index last, so that the old pair or the new pair stands when a rename fails. Files written
-// over keep their modes. The errno of a failure, else 0.
-int put_files_in_place(const DatabasePaths& partial, const DatabasePaths& final_paths);
+// The new files of a data base, written completely under passing names, and the data base
+// they replace.
+struct Placement {
+  DatabasePaths partial;               // NAME.NDX.partN, NAME.LSF.partN
+  DatabasePaths final_paths;           // NAME.NDX, NAME.LSF
+  std::string partial_reference;       // the new NAME.prj written as NAME.prj.partN, or ""
+  std::uint64_t old_index_length = 0;  // 0: no data base stands under the name
+};
+// Puts the new files in place of the data base's (see file_placement.cpp for the order).
+// "" when they stand; else what failed, with the old files put back.
+std::string put_files_in_place(const Placement& placement);
 
 }  // namespace mapdb::gdal

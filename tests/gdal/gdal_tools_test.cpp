@@ -137,11 +137,11 @@ TEST_F(GdalTools, AFailureAtCloseFailsOgr2ogrAndKeepsTheOldPair) {
     else
       arguments.insert(arguments.begin() + 3, how);
     const ToolRun run =
-        run_tool(dir.path(), arguments, MAPDB_RENAME_FAULT, {"MAPDB_FAIL_RENAME_TO=.NDX"});
+        run_tool(dir.path(), arguments, MAPDB_RENAME_FAULT, {"MAPDB_FAIL_RENAME_TO=.LSF"});
     EXPECT_NE(run.exit_code, 0) << run.output;
-    EXPECT_NE(run.output.find("cannot put the data base in place: Permission denied"),
-              std::string::npos)
+    EXPECT_NE(run.output.find("the data base is not written: cannot rename"), std::string::npos)
         << run.output;
+    EXPECT_NE(run.output.find("LSF.part0: Permission denied"), std::string::npos) << run.output;
     EXPECT_EQ(dir.read("XY.NDX"), index);
     EXPECT_EQ(dir.read("XY.LSF"), coordinates);
     for (const std::string& name : files()) {

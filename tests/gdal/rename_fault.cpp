@@ -1,5 +1,6 @@
-// Preloaded into a GDAL tool by the tests: rename() fails with EACCES for a target whose name
-// ends in MAPDB_FAIL_RENAME_TO, so a data base fails at the very end, when it is put in place.
+// Preloaded into a GDAL tool by the tests: the first rename() to a target whose name ends in
+// MAPDB_FAIL_RENAME_TO fails with EACCES, so a data base fails when it is put in place (and the
+// old files can be put back).
 
 #include <dlfcn.h>
 
@@ -13,7 +14,9 @@ extern "C" __attribute__((visibility("default"))) int rename(const char* from, c
   const char* ending = std::getenv("MAPDB_FAIL_RENAME_TO");
   const std::size_t n = ending != nullptr ? std::strlen(ending) : 0;
   const std::size_t length = std::strlen(to);
-  if (n > 0 && length >= n && std::strcmp(to + length - n, ending) == 0) {
+  static bool failed = false;
+  if (!failed && n > 0 && length >= n && std::strcmp(to + length - n, ending) == 0) {
+    failed = true;
     errno = EACCES;
     return -1;
   }
