@@ -98,6 +98,19 @@ std::string reference_path_in_capitals(const DatabasePaths& paths) {
   return paths.index.substr(0, paths.index.size() - 3) + "PRJ";
 }
 
+bool index_left_unfinished(const std::string& index) {
+  const std::optional<std::string> start = read_file_start(index, kHeaderBytes);
+  if (!start) return false;
+  return start->empty() ||
+         (start->size() == kHeaderBytes && *start == std::string(kHeaderBytes, '\0'));
+}
+
+bool has_database_header(const std::string& index) {
+  const std::optional<std::string> start = read_file_start(index, kHeaderBytes);
+  return start &&
+         plausible_header(reinterpret_cast<const std::uint8_t*>(start->data()), start->size());
+}
+
 std::optional<DatabasePaths> identified_paths(GDALOpenInfo* info) {
   if (info->bIsDirectory || info->fpL == nullptr) return std::nullopt;
   std::optional<DatabasePaths> paths = existing_paths(info->pszFilename);

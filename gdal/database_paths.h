@@ -25,6 +25,12 @@ DatabasePaths paths_to_create(const std::string& name);
 // NAME.PRJ.
 std::string reference_path(const DatabasePaths& paths);
 std::string reference_path_in_capitals(const DatabasePaths& paths);
+// Whether the index file holds no data base but what a writer stopped early leaves: it is
+// empty, or its header is the one a writer gives it first (counters 0, 0, 0), which no reader
+// takes for a data base's. A new writer may write over it.
+bool index_left_unfinished(const std::string& index);
+// Whether the file starts with a header a builder could have written.
+bool has_database_header(const std::string& index);
 // The files of the data base the opened file belongs to; nullopt when it is none.
 std::optional<DatabasePaths> identified_paths(GDALOpenInfo* info);
 

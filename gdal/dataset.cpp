@@ -3,6 +3,7 @@
 
 #include "cpl_string.h"
 #include "gdal/mapdb_gdal.h"
+#include "gdal/name_lock.h"
 #include "gdal/reference_file.h"
 #include "gdal/text_codec.h"
 #include "gdal/vsi_file_system.h"
@@ -10,15 +11,42 @@
 
 namespace mapdb::gdal {
 
+namespace {
+
+// Why a new data base cannot be written under those names; "" when it can. The name is free
+// when neither file exists, or when its index holds only what a writer stopped early leaves.
+std::string refusal_to_create(const DatabasePaths& paths) {
+  if (!file_exists(paths.index)) {
+    VSIStatBufL stat;
+    if (VSIStatL(paths.index.c_str(), &stat) == 0) {
+      return paths.index + " exists and is no file: it is not written over";
+    }
+    if (file_exists(paths.coordinates)) {
+      return paths.coordinates + " exists without its index file " + paths.index +
+             ": it is not written over (remove it first)";
+    }
+    return "";
+  }
+  std::string held;
+  if (!NameLock::take(paths, held)) return paths.index + ": " + held;
+  if (index_left_unfinished(paths.index)) return "";
+  if (has_database_header(paths.index)) {
+    return paths.index +
+           " exists: give -overwrite to write the data base anew (one that cannot be opened "
+           "is not written over)";
+  }
+  return paths.index +
+         " exists and is not a map data base: it is not written over (remove it "
+         "first)";
+}
+
+}  // namespace
+
 MapDbDataset* MapDbDataset::create(const std::string& name, char** options) {
   const DatabasePaths paths = paths_to_create(name);
-  for (const std::string& file : {paths.index, paths.coordinates}) {
-    VSIStatBufL stat;
-    if (VSIStatL(file.c_str(), &stat) == 0) {
-      CPLError(CE_Failure, CPLE_AppDefined,
-               "MapDB: %s exists: give -overwrite to write the data base anew", file.c_str());
-      return nullptr;
-    }
+  if (const std::string refusal = refusal_to_create(paths); !refusal.empty()) {
+    CPLError(CE_Failure, CPLE_AppDefined, "MapDB: %s", refusal.c_str());
+    return nullptr;
   }
   if (!write_settings(options, nullptr)) return nullptr;
   auto* dataset = new MapDbDataset();

@@ -56,6 +56,7 @@ std::unique_ptr<NameLock> NameLock::take(const DatabasePaths& paths, std::string
   lock->held_ = true;
   lock->made_index_ = !existed;
   lock->index_length_ = file_length(paths.index);
+  lock->database_stood_ = !index_left_unfinished(paths.index);
   return lock;
 }
 

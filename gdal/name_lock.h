@@ -30,6 +30,10 @@ class NameLock {
   // The length of the index file when the lock was taken: 0 for a new name.
   std::uint64_t index_length() const noexcept { return index_length_; }
 
+  // Whether a data base (or a file that is none) stood under the name when the lock was
+  // taken, not only what a writer stopped early leaves.
+  bool database_stood() const noexcept { return database_stood_; }
+
   // Gives the lock up; an index file made here and still empty is removed first.
   void release() noexcept;
 
@@ -40,6 +44,7 @@ class NameLock {
   bool made_index_ = false;
   bool held_ = false;
   std::uint64_t index_length_ = 0;
+  bool database_stood_ = false;
 };
 
 // Removes the files an earlier run on this name that was killed may have left: NAME.NDX.partN,

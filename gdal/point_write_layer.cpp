@@ -233,7 +233,7 @@ bool PointWriteLayer::open_files() {
     refuse(message);
     return false;
   }
-  if (!may_replace_ && lock_->index_length() > 0) {
+  if (!may_replace_ && lock_->database_stood()) {
     refuse("another writer wrote a data base of this name meanwhile; it is not written over");
     return false;
   }

@@ -223,6 +223,15 @@ std::optional<std::string> read_small_file(const std::string& name, std::size_t 
   return text;
 }
 
+std::optional<std::string> read_file_start(const std::string& name, std::size_t n) {
+  VSILFILE* file = VSIFOpenL(name.c_str(), "rb");
+  if (file == nullptr) return std::nullopt;
+  std::string bytes(n, '\0');
+  bytes.resize(VSIFReadL(bytes.data(), 1, n, file));
+  VSIFCloseL(file);
+  return bytes;
+}
+
 bool write_small_file(const std::string& name, const std::string& text) {
   try {
     CheckedFile file(name, "wb");

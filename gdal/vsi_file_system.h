@@ -22,6 +22,8 @@ bool file_exists(const std::string& name);
 std::uint64_t file_length(const std::string& name);
 // The whole of a small file (a sidecar); nullopt when it cannot be read.
 std::optional<std::string> read_small_file(const std::string& name, std::size_t limit);
+// Up to the first n bytes of a file; nullopt when it cannot be read.
+std::optional<std::string> read_file_start(const std::string& name, std::size_t n);
 // Writes a small file whole; false when that fails (the part written is removed).
 bool write_small_file(const std::string& name, const std::string& text);
 // A file opened through GDAL's virtual file functions whose every step is checked: each
