@@ -45,8 +45,11 @@ class VsiFileSystem final : public FileSystem {
     const char* access = mode == OpenMode::ReadOnly ? "rb" : "r+b";
     VSILFILE* file = VSIFOpenExL(name.c_str(), access, FALSE);
     if (file == nullptr) {
+      // A file that exists is never reported missing, whatever errno GDAL left.
+      const int code = last_errno(EACCES);
       VSIStatBufL stat;
-      throw OsError{VSIStatL(name.c_str(), &stat) != 0 ? ENOENT : last_errno(EACCES)};
+      if (VSIStatL(name.c_str(), &stat) != 0) throw OsError{ENOENT};
+      throw OsError{code == ENOENT ? EIO : code};
     }
     return remember(file, name);
   }
@@ -162,8 +165,13 @@ class VsiFileSystem final : public FileSystem {
       VSIStatBufL stat;
       if (VSIStatL(name.c_str(), &stat) == 0) throw OsError{EEXIST};
     }
+    errno = 0;
     VSILFILE* file = VSIFOpenExL(name.c_str(), is_virtual(name) ? "w+b" : "r+b", FALSE);
-    if (file == nullptr) throw OsError{last_errno(EACCES)};
+    if (file == nullptr) {
+      // The file was found missing (or made) just above: a failure here is no name taken.
+      const int code = last_errno(EACCES);
+      throw OsError{code == EEXIST ? EIO : code};
+    }
     return remember(file, name);
   }
 
