@@ -7,6 +7,7 @@
 #include "dump/dump_options.h"
 #include "dump/dump_text.h"
 #include "dump/dump_writer.h"
+#include "dump/left_over_parts.h"
 #include "mapdb/coordinates.h"
 #include "mapdb/database_name.h"
 #include "mapdb/findings.h"
@@ -47,6 +48,7 @@ std::string plural(std::uint64_t n, const char* one, const char* many) {
 int run_check(const DumpOptions& options, FileSystem& file_system, std::ostream& out,
               std::ostream& err) {
   const DatabaseName files = database_name(options.name);
+  report_left_over_parts(file_system, files, err);
   // Findings met while the header is read wait until the line that names the variant.
   std::ostringstream early;
   std::ostream* report = &early;
