@@ -144,6 +144,14 @@ TEST_F(OutsideFaults, AKillAtAnyCallLeavesOldNewOrRefusedAndTheNextRunCleansUp) 
         if (left != index_and_coordinates_of_old && left != index_and_coordinates_of_new) {
           EXPECT_TRUE(every_reader_refuses());
         }
+        // mapdbdump --check names what the killed run left.
+        const ArgumentsRun check =
+            run_with_arguments(dir.path(), "mapdbdump", {"--check", "DB.NDX"});
+        for (const std::string& part : left_over_parts()) {
+          EXPECT_NE(check.err.find(part + " is left over from a writer that did not finish"),
+                    std::string::npos)
+              << check.err;
+        }
         // The next run takes the name over and leaves nothing of the killed one.
         const ToolRun next = run_tool(
             dir.path(), {"ogr2ogr", "-f", "MapDB", "-overwrite", "DB.NDX", "SRC.NDX", "points"});
