@@ -182,6 +182,7 @@ OGRLayer* MapDbDataset::create_point_layer(const char* name, OGRSpatialReference
   drop_read_layers();
   auto layer = std::make_unique<PointWriteLayer>(name, srs, type, *settings, paths_);
   layer->set_may_replace(opened_ != nullptr);
+  if (in_transaction_) layer->begin_transaction();
   writer_ = layer.get();
   layers_.push_back(std::move(layer));
   return writer_;
@@ -198,8 +199,7 @@ OGRErr MapDbDataset::StartTransaction(int) {
     return OGRERR_FAILURE;
   }
   in_transaction_ = true;
-  ended_by_rollback_ = false;
-  points_at_start_ = writer_ != nullptr ? writer_->written() : 0;
+  if (writer_ != nullptr) writer_->begin_transaction();
   return OGRERR_NONE;
 }
 
@@ -209,7 +209,7 @@ OGRErr MapDbDataset::CommitTransaction() {
     return OGRERR_FAILURE;
   }
   in_transaction_ = false;
-  ended_by_rollback_ = false;
+  if (writer_ != nullptr && !writer_->commit_transaction()) return OGRERR_FAILURE;
   return OGRERR_NONE;
 }
 
@@ -219,17 +219,7 @@ OGRErr MapDbDataset::RollbackTransaction() {
     return OGRERR_FAILURE;
   }
   in_transaction_ = false;
-  ended_by_rollback_ = true;
-  // Points once appended cannot be taken back one by one: the data base is abandoned, and
-  // the old one, if any, stays as it was.
-  if (writer_ != nullptr && writer_->written() > points_at_start_) {
-    CPLError(CE_Warning, CPLE_AppDefined,
-             "MapDB: %s: rolled back after %llu points were written: the data base is not "
-             "written",
-             paths_.index.c_str(), static_cast<unsigned long long>(writer_->written()));
-    abandoned_ = true;
-    writer_->abandon();
-  }
+  if (writer_ != nullptr) writer_->rollback_transaction();
   return OGRERR_NONE;
 }
 
@@ -271,10 +261,17 @@ CPLErr MapDbDataset::close_dataset() {
   if (closed_) return CE_None;
   closed_ = true;
   CPLErr result = CE_None;
-  // A run that ends by rolling back (ogr2ogr stopping on an error) leaves nothing; one under
-  // -skipfailures rolls back only the feature it skips, and goes on.
-  if (abandoned_ || ended_by_rollback_) {
-    if (writer_ != nullptr) writer_->abandon();
+  // A run that ends with a rollback, or with a transaction still open, was stopped (ogr2ogr
+  // stopping on an error): nothing is written, and the close says so.
+  if (writer_ != nullptr && writer_->stopped()) {
+    CPLError(CE_Failure, CPLE_AppDefined, "MapDB: %s: the data base is not written: %s",
+             paths_.index.c_str(),
+             writer_->stopped_in_transaction()
+                 ? "a transaction was still open (commit it to keep its points)"
+                 : "the last transaction was rolled back and nothing followed it (a run "
+                   "stopped on an error)");
+    writer_->abandon();
+    result = CE_Failure;
   } else if (writer_ != nullptr) {
     if (!writer_->finish(sheet_ != nullptr ? sheet_->ring() : std::nullopt)) result = CE_Failure;
   } else if (points_deleted_) {

@@ -43,10 +43,10 @@ class MapDbDataset final : public GDALDataset {
   OGRErr DeleteLayer(int index) override;
   OGRLayer* ICreateLayer(const char* name, OGRSpatialReference* srs, OGRwkbGeometryType type,
                          char** options) override;
-  // The data base is put in place when the dataset is closed. A rollback after points were
-  // written abandons it; a dataset closed right after a rollback (ogr2ogr stopping on an
-  // error) writes nothing. Under -skipfailures ogr2ogr rolls back only the feature it skips,
-  // and goes on.
+  // The data base is put in place when the dataset is closed. A transaction's points wait
+  // until it is committed; a rollback throws them away, and only them. A dataset closed right
+  // after a rollback, or with a transaction open, was stopped on an error (ogr2ogr stopping):
+  // it writes nothing, and its close fails.
   OGRErr StartTransaction(int force) override;
   OGRErr CommitTransaction() override;
   OGRErr RollbackTransaction() override;
@@ -78,9 +78,6 @@ class MapDbDataset final : public GDALDataset {
   class PointWriteLayer* writer_ = nullptr;
   class SheetWriteLayer* sheet_ = nullptr;
   bool in_transaction_ = false;
-  bool ended_by_rollback_ = false;  // the last transaction was rolled back
-  std::uint64_t points_at_start_ = 0;
-  bool abandoned_ = false;
   bool closed_ = false;
 };
 

@@ -126,7 +126,7 @@ bool PointWriteLayer::identifier_of(OGRFeature* feature, StoredPoint& point, std
   }
   // Without one, the feature ID, else the ordinal in the data base.
   point.identifier = feature->GetFID() != OGRNullFID ? static_cast<double>(feature->GetFID())
-                                                     : static_cast<double>(written_ + 1);
+                                                     : static_cast<double>(points() + 1);
   return true;
 }
 

@@ -96,9 +96,34 @@ OGRErr PointWriteLayer::ICreateFeature(OGRFeature* feature) {
   const std::optional<StoredPoint> point = point_of(feature, reason);
   if (!point)
     return refuse_feature(feature_name(feature, offered_, definition_->GetName()), reason);
+  rolled_back_last_ = false;
+  if (in_transaction_) {
+    if (points() >= kMostPoints) {
+      return refuse("more than 16,777,211 points: a map data base holds no more");
+    }
+    waiting_.push_back(*point);
+    feature->SetFID(static_cast<GIntBig>(points()));
+    return OGRERR_NONE;
+  }
   const OGRErr result = store(*point);
   if (result == OGRERR_NONE) feature->SetFID(static_cast<GIntBig>(written_));
   return result;
+}
+
+bool PointWriteLayer::commit_transaction() {
+  in_transaction_ = false;
+  std::vector<StoredPoint> points = std::move(waiting_);
+  waiting_.clear();
+  for (const StoredPoint& point : points) {
+    if (store(point) != OGRERR_NONE) return false;
+  }
+  return true;
+}
+
+void PointWriteLayer::rollback_transaction() noexcept {
+  in_transaction_ = false;
+  rolled_back_last_ = true;
+  waiting_.clear();
 }
 
 std::optional<PointWriteLayer::StoredPoint> PointWriteLayer::point_of(OGRFeature* feature,

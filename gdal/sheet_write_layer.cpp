@@ -34,6 +34,7 @@ OGRErr SheetWriteLayer::ICreateFeature(OGRFeature* feature) {
   Ring corners{};
   for (int i = 0; i < 4; ++i) corners[i] = {ring->getX(i), ring->getY(i)};
   ring_ = corners;
+  features_ = 1;
   return OGRERR_NONE;
 }
 

@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "gdal/mapdb_gdal.h"
 #include "mapdb/fill_session.h"
@@ -34,6 +35,8 @@ class WriteOnlyLayer : public OGRLayer {
   ~WriteOnlyLayer() override;
 
   OGRFeatureDefn* GetLayerDefn() override { return definition_; }
+  // The features written so far.
+  GIntBig GetFeatureCount(int) override { return features_; }
   void ResetReading() override {}
   OGRFeature* GetNextFeature() override { return nullptr; }
   int TestCapability(const char* capability) override;
@@ -41,6 +44,7 @@ class WriteOnlyLayer : public OGRLayer {
 
  protected:
   OGRFeatureDefn* definition_;
+  GIntBig features_ = 0;
 };
 
 // The corners as X Y pairs of a sheet's ring.
@@ -55,6 +59,7 @@ class PointWriteLayer final : public WriteOnlyLayer {
   // A point the data base cannot hold is refused with a GDAL error naming the feature; the
   // others are written all the same.
   OGRErr ICreateFeature(OGRFeature* feature) override;
+  GIntBig GetFeatureCount(int) override { return static_cast<GIntBig>(points()); }
 
   // The final header, the files closed and put in place. `sheet` gives corners when the
   // source had a sheet layer. False, with a GDAL error, when the data base is not written;
@@ -62,6 +67,18 @@ class PointWriteLayer final : public WriteOnlyLayer {
   bool finish(const std::optional<Ring>& sheet);
   // Nothing written is kept: the partial files are removed.
   void abandon() noexcept;
+  // A transaction: the points of the features given meanwhile wait, and are written when it
+  // is committed (false, with a GDAL error, when that fails) or thrown away when it is rolled
+  // back.
+  void begin_transaction() noexcept { in_transaction_ = true; }
+  bool commit_transaction();
+  void rollback_transaction() noexcept;
+  // Whether the last thing the layer was given was a rollback (or a transaction is still
+  // open): a dataset closed then was stopped on an error.
+  bool stopped() const noexcept { return !failed_ && (in_transaction_ || rolled_back_last_); }
+  bool stopped_in_transaction() const noexcept { return in_transaction_; }
+  // The points written and waiting in the transaction.
+  std::uint64_t points() const noexcept { return written_ + waiting_.size(); }
   std::uint64_t written() const noexcept { return written_; }
   // Whether a data base that stands under the name when the lock is taken is written over
   // (a data base opened for update); a new one is refused when another writer made one
@@ -129,6 +146,9 @@ class PointWriteLayer final : public WriteOnlyLayer {
   std::optional<std::pair<double, float>> code_rounded_;
   bool z_dropped_ = false;
   bool title_lossy_ = false;
+  bool in_transaction_ = false;
+  bool rolled_back_last_ = false;
+  std::vector<StoredPoint> waiting_;  // the points of the open transaction
 };
 
 // A polygon layer named "sheet" (as the read side offers it): its one polygon gives the

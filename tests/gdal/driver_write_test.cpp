@@ -398,6 +398,80 @@ TEST_F(DriverWrite, AnExistingDataBaseIsWrittenAnewOnlyInUpdateMode) {
   EXPECT_EQ(info.st_mode & 0777, 0600u);
 }
 
+// A rollback throws away only what its transaction wrote; the points before and after it
+// stay. Closing right after a rollback, or with a transaction open, writes nothing and says so.
+TEST_F(DriverWrite, TransactionsKeepEverythingButWhatWasRolledBack) {
+  enum Step { Start, Commit, Rollback, Point, Thrown };  // Thrown: a point rolled back after
+  struct Case {
+    const char* what;
+    std::vector<Step> steps;
+  };
+  const Case cases[] = {
+      {"an empty transaction rolled back, then points", {Start, Rollback, Point, Point}},
+      {"a transaction rolled back, then points", {Start, Thrown, Rollback, Point, Point}},
+      {"points, then an empty transaction rolled back", {Point, Point, Start, Rollback, Point}},
+      {"points, then a transaction rolled back", {Point, Start, Thrown, Rollback, Point}},
+      {"a committed transaction among points", {Point, Start, Point, Point, Commit, Point}},
+  };
+  int run = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string name = "T" + std::to_string(++run) + ".NDX";
+    std::vector<double> kept;
+    {
+      DatasetPtr out = create(name);
+      ASSERT_NE(out, nullptr);
+      OGRLayer* layer = point_layer(*out, "p", nullptr);
+      ASSERT_NE(layer, nullptr);
+      double x = 0;
+      for (const Step step : c.steps) {
+        switch (step) {
+          case Start:
+            ASSERT_EQ(out->StartTransaction(), OGRERR_NONE);
+            break;
+          case Commit:
+            ASSERT_EQ(out->CommitTransaction(), OGRERR_NONE);
+            break;
+          case Rollback:
+            ASSERT_EQ(out->RollbackTransaction(), OGRERR_NONE);
+            break;
+          case Point:
+          case Thrown:
+            x += 1;
+            ASSERT_EQ(add_point(*layer, x, 1, x), OGRERR_NONE);
+            if (step == Point) kept.push_back(x);
+            break;
+        }
+      }
+      EXPECT_EQ(layer->GetFeatureCount(), static_cast<GIntBig>(kept.size()));
+    }
+    DatasetPtr back = open_vector(path(name));
+    ASSERT_NE(back, nullptr);
+    std::vector<double> stored;
+    for (auto& feature : *back->GetLayer(0))
+      stored.push_back(feature->GetFieldAsDouble("identifier"));
+    EXPECT_EQ(stored, kept);
+  }
+  for (const bool rolled_back : {true, false}) {
+    SCOPED_TRACE(rolled_back ? "closed after a rollback" : "closed in a transaction");
+    GdalErrors errors;
+    {
+      DatasetPtr out = create("STOP.NDX");
+      OGRLayer* layer = point_layer(*out, "p", nullptr);
+      ASSERT_EQ(add_point(*layer, 1, 2), OGRERR_NONE);
+      ASSERT_EQ(out->StartTransaction(), OGRERR_NONE);
+      if (rolled_back) {
+        ASSERT_EQ(out->RollbackTransaction(), OGRERR_NONE);
+      }
+    }
+    ASSERT_EQ(errors.failures.size(), 1u);
+    EXPECT_NE(errors.failures[0].find("STOP.NDX: the data base is not written: "),
+              std::string::npos)
+        << errors.failures[0];
+    EXPECT_TRUE(files_of("STOP").empty());
+  }
+}
+
 // Every file goes through GDAL's virtual files: a copy into /vsimem/ is the builder's data
 // base byte for byte, and a data base read from inside a zip gives its points.
 TEST_F(DriverWrite, RoundTripsThroughMemoryAndAZip) {
