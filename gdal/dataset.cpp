@@ -172,6 +172,13 @@ OGRLayer* MapDbDataset::create_point_layer(const char* name, OGRSpatialReference
   }
   const std::optional<WriteSettings> settings = write_settings(creation_options_, options);
   if (!settings) return nullptr;
+  if (settings->variant == MapVariant::Geographic && srs != nullptr && srs->IsProjected()) {
+    const char* projection = srs->GetName();
+    return refuse(std::string("has a projected reference system (") +
+                  (projection != nullptr ? projection : "unnamed") +
+                  ") and a geographic data base holds degrees: reproject it (ogr2ogr -t_srs "
+                  "EPSG:4326), or write a planar data base (-lco VARIANT=XY)");
+  }
   if (opened_ && !points_deleted_) {
     // ogr2ogr -overwrite with a layer of another name than "points" deletes nothing first.
     CPLError(CE_Warning, CPLE_AppDefined,

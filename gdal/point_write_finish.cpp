@@ -57,8 +57,8 @@ std::optional<CornerTable> PointWriteLayer::final_corners(const std::optional<Ri
     corners = parse_corners(variant_, *settings_.corners);
   } else if (sheet) {
     CornerTable table{};
-    // The sheet's ring is in the axis order of the points.
-    const bool swap = variant_ == MapVariant::Geographic && x_is_longitude_;
+    // The sheet's ring is X Y as the points are: longitude first in a geographic data base.
+    const bool swap = variant_ == MapVariant::Geographic;
     for (std::size_t row = 0; row < 4; ++row) {
       const auto [x, y] = (*sheet)[row];
       table[row] = swap ? std::pair{y, x} : std::pair{x, y};

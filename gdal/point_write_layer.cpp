@@ -25,16 +25,6 @@ namespace {
 constexpr auto kMostPoints = static_cast<std::uint64_t>(kLastExactRecordNumber) - 5;
 static_assert(kMostPoints == 16777211);
 
-// Whether the first axis of the data is the longitude (the usual GIS order), for a
-// geographic reference.
-bool first_axis_is_longitude(const OGRSpatialReference& srs) {
-  const std::vector<int>& mapping = srs.GetDataAxisToSRSAxisMapping();
-  if (mapping.empty()) return true;
-  OGRAxisOrientation orientation = OAO_Other;
-  srs.GetAxis(nullptr, std::abs(mapping[0]) - 1, &orientation);
-  return orientation != OAO_North && orientation != OAO_South;
-}
-
 // A feature as its FID names it, else as the how-manieth of the layer it is.
 std::string feature_name(OGRFeature* feature, std::uint64_t offered, const std::string& layer) {
   if (feature->GetFID() != OGRNullFID) return "feature " + std::to_string(feature->GetFID());
@@ -71,9 +61,11 @@ PointWriteLayer::PointWriteLayer(const std::string& name, const OGRSpatialRefere
   const bool geographic = srs != nullptr && srs->IsGeographic();
   variant_ = settings_.variant.value_or(geographic ? MapVariant::Geographic : MapVariant::Planar);
   if (srs != nullptr) {
+    // As GDAL's own drivers do it: the layer's points are X = longitude, Y = latitude,
+    // whatever axis order the caller's reference object had.
     srs_ = srs->Clone();
+    srs_->SetAxisMappingStrategy(OAMS_TRADITIONAL_GIS_ORDER);
     definition_->GetGeomFieldDefn(0)->SetSpatialRef(srs_);
-    if (geographic) x_is_longitude_ = first_axis_is_longitude(*srs);
   }
 }
 
@@ -146,6 +138,19 @@ std::optional<PointWriteLayer::StoredPoint> PointWriteLayer::point_of(OGRFeature
       return std::nullopt;
     }
   }
+  if (variant_ == MapVariant::Geographic) {
+    // Degrees beyond the globe are no place: most often projected values given as degrees.
+    const std::pair<const char*, double> limits[] = {{"latitude", 90.0}, {"longitude", 180.0}};
+    const double given[] = {point.latitude_or_x, point.longitude_or_y};
+    for (int i = 0; i < 2; ++i) {
+      if (std::fabs(given[i]) > limits[i].second) {
+        reason = std::string("the ") + limits[i].first + " " + real_text(given[i]) +
+                 " is outside -" + real_text(limits[i].second) + " to " +
+                 real_text(limits[i].second) + " degrees";
+        return std::nullopt;
+      }
+    }
+  }
   if (variant_ == MapVariant::Planar) {
     point.latitude_or_x = as_4_byte_real(point.latitude_or_x, point.planar_change);
     point.longitude_or_y = as_4_byte_real(point.longitude_or_y, point.planar_change);
@@ -167,8 +172,7 @@ bool PointWriteLayer::geometry_of(OGRFeature* feature, StoredPoint& point, std::
   if (given->Is3D() || given->IsMeasured()) z_dropped_ = true;
   point.latitude_or_x = given->getX();
   point.longitude_or_y = given->getY();
-  if (variant_ == MapVariant::Geographic && x_is_longitude_)
-    std::swap(point.latitude_or_x, point.longitude_or_y);
+  if (variant_ == MapVariant::Geographic) std::swap(point.latitude_or_x, point.longitude_or_y);
   return true;
 }
 

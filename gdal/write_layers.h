@@ -130,7 +130,6 @@ class PointWriteLayer final : public WriteOnlyLayer {
   bool may_replace_ = false;
   MapVariant variant_;
   OGRSpatialReference* srs_ = nullptr;
-  bool x_is_longitude_ = true;
   Channels channels_;
   std::unique_ptr<FillSession> fill_;
   bool failed_ = false;

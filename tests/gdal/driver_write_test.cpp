@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <functional>
 #include <tuple>
 
@@ -133,14 +134,16 @@ TEST_F(DriverWrite, DefaultsFromTheLayer) {
   EXPECT_EQ(second->GetFieldAsDouble("code"), 0);
   EXPECT_EQ(second->GetGeometryRef()->toPoint()->getY(), 49.75);
 
-  // A reference whose data has the latitude first.
+  // A reference object in the authority's axis order (latitude first): the layer takes X as
+  // the longitude all the same, as GDAL's own drivers do.
   OGRSpatialReference latitude_first;
   latitude_first.importFromEPSG(4326);
   latitude_first.SetAxisMappingStrategy(OAMS_AUTHORITY_COMPLIANT);
   {
     DatasetPtr out = create("LAT.NDX");
     OGRLayer* layer = point_layer(*out, "p", &latitude_first);
-    ASSERT_EQ(add_point(*layer, 50.25, 10.5), OGRERR_NONE);
+    EXPECT_EQ(layer->GetSpatialRef()->GetDataAxisToSRSAxisMapping(), (std::vector<int>{2, 1}));
+    ASSERT_EQ(add_point(*layer, 10.5, 50.25), OGRERR_NONE);
   }
   DatasetPtr lat = open_vector(path("LAT.NDX"));
   ASSERT_NE(lat, nullptr);
@@ -148,6 +151,49 @@ TEST_F(DriverWrite, DefaultsFromTheLayer) {
   const auto* point = stored->GetGeometryRef()->toPoint();
   EXPECT_EQ(point->getX(), 10.5);
   EXPECT_EQ(point->getY(), 50.25);
+}
+
+// Degrees beyond the globe are refused, naming the feature and the value; a projected layer
+// is refused for a geographic data base, with the ways out.
+TEST_F(DriverWrite, NoDegreesBeyondTheGlobeAndNoProjectedValuesAsDegrees) {
+  const std::pair<std::pair<double, double>, const char*> outside[] = {
+      {{-181, 45}, "the longitude -181 is outside -180 to 180 degrees"},
+      {{10, 95}, "the latitude 95 is outside -90 to 90 degrees"},
+      {{-13000000, 14489374}, "the latitude 14489374 is outside"}};
+  for (const auto& [xy, message] : outside) {
+    SCOPED_TRACE(message);
+    GdalErrors errors;
+    {
+      DatasetPtr out = create("G.NDX", {"VARIANT=GEO"});
+      OGRLayer* layer = point_layer(*out, "p", nullptr);
+      ASSERT_EQ(add_point(*layer, 180, -90), OGRERR_NONE);  // the edges are places
+      OGRFeature feature(layer->GetLayerDefn());
+      feature.SetGeometry(std::make_unique<OGRPoint>(xy.first, xy.second).get());
+      feature.SetFID(12);
+      EXPECT_NE(layer->CreateFeature(&feature), OGRERR_NONE);
+    }
+    ASSERT_EQ(errors.failures.size(), 1u);
+    EXPECT_NE(errors.failures[0].find(std::string("feature 12 is not written: ") + message),
+              std::string::npos)
+        << errors.failures[0];
+    std::remove(path("G.NDX").c_str());
+    std::remove(path("G.LSF").c_str());
+  }
+  OGRSpatialReference mercator;
+  mercator.importFromEPSG(3857);
+  GdalErrors errors;
+  {
+    DatasetPtr out = create("M.NDX", {"VARIANT=GEO"});
+    EXPECT_EQ(point_layer(*out, "p", &mercator), nullptr);
+  }
+  ASSERT_FALSE(errors.failures.empty());
+  EXPECT_NE(errors.failures[0].find("has a projected reference system (WGS 84 / Pseudo-Mercator) "
+                                    "and a geographic data base holds degrees: reproject it "
+                                    "(ogr2ogr -t_srs EPSG:4326), or write a planar data base "
+                                    "(-lco VARIANT=XY)"),
+            std::string::npos)
+      << errors.failures[0];
+  EXPECT_TRUE(files_of("M").empty());
 }
 
 TEST_F(DriverWrite, TitlesInThePcCharacterSetAndRoundedIdentifiersAreSaid) {
