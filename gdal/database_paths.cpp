@@ -90,12 +90,26 @@ DatabasePaths paths_to_create(const std::string& name) {
   return paths_of(name).value_or(DatabasePaths{name + ".NDX", name + ".LSF"});
 }
 
+namespace {
+
+// The index's name up to its extension, dot kept. A compressed pair (/vsigzip/NAME.NDX.gz)
+// has its sidecar as a plain file beside it: NAME.prj, read without /vsigzip/.
+std::string reference_stem(const DatabasePaths& paths) {
+  std::string index = paths.index;
+  if (STARTS_WITH(index.c_str(), "/vsigzip/") && ends_in_gz(index)) {
+    index = index.substr(std::strlen("/vsigzip/"), index.size() - std::strlen("/vsigzip/") - 3);
+  }
+  return index.substr(0, index.size() - 3);
+}
+
+}  // namespace
+
 std::string reference_path(const DatabasePaths& paths) {
-  return paths.index.substr(0, paths.index.size() - 3) + "prj";
+  return reference_stem(paths) + "prj";
 }
 
 std::string reference_path_in_capitals(const DatabasePaths& paths) {
-  return paths.index.substr(0, paths.index.size() - 3) + "PRJ";
+  return reference_stem(paths) + "PRJ";
 }
 
 bool index_left_unfinished(const std::string& index) {

@@ -77,8 +77,11 @@ char** MapDbDataset::GetFileList() {
 }
 
 int MapDbDataset::TestCapability(const char* capability) {
-  if (EQUAL(capability, ODsCCreateLayer) || EQUAL(capability, ODsCDeleteLayer) ||
-      EQUAL(capability, ODsCTransactions)) {
+  // A point layer and a sheet: another layer while one of them is missing.
+  if (EQUAL(capability, ODsCCreateLayer)) {
+    return writable_ && (writer_ == nullptr || sheet_ == nullptr);
+  }
+  if (EQUAL(capability, ODsCDeleteLayer) || EQUAL(capability, ODsCTransactions)) {
     return writable_;
   }
   return FALSE;
@@ -285,6 +288,16 @@ CPLErr MapDbDataset::close_dataset() {
     if (!write_anew_without_points()) result = CE_Failure;
   } else if (sheet_deleted_ && read_points_ != nullptr) {
     if (!write_anew_with_its_points()) result = CE_Failure;
+  }
+  if (read_points_ != nullptr) {
+    if (const std::uint64_t refused = refused_additions(read_points_)) {
+      // Also under ogr2ogr -skipfailures: the run did not do what it was asked.
+      CPLError(CE_Failure, CPLE_AppDefined,
+               "MapDB: %s: %llu %s not added (see the first error); the data base is as it was",
+               paths_.index.c_str(), static_cast<unsigned long long>(refused),
+               refused == 1 ? "feature was" : "features were");
+      result = CE_Failure;
+    }
   }
   layers_.clear();
   writer_ = nullptr;

@@ -85,5 +85,7 @@ class MapDbDataset final : public GDALDataset {
 std::unique_ptr<OGRLayer> make_point_layer(const DatabaseInfo& info, OGRSpatialReference* srs,
                                            char** metadata);
 std::unique_ptr<OGRLayer> make_sheet_layer(const DatabaseInfo& info, OGRSpatialReference* srs);
+// How many features the point layer read was asked to add (and refused).
+std::uint64_t refused_additions(OGRLayer* points);
 
 }  // namespace mapdb::gdal

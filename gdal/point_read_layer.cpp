@@ -152,13 +152,17 @@ class PointLayer final : public OGRLayer, public OGRGetNextFeatureThroughRaw<Poi
   }
 
   // ogr2ogr -append gives the points of the source to this layer.
+  // Refused, said for the first feature only: ogr2ogr -append -skipfailures offers every one.
   OGRErr ICreateFeature(OGRFeature*) override {
-    CPLError(CE_Failure, CPLE_NotSupported,
-             "MapDB: %s: points are not added to an existing data base through GDAL; write it "
-             "anew with ogr2ogr -overwrite, or add a point file with a builder's ANOTHER FILE",
-             info_.paths.index.c_str());
+    if (refused_++ == 0) {
+      CPLError(CE_Failure, CPLE_NotSupported,
+               "MapDB: %s: points are not added to an existing data base through GDAL; write it "
+               "anew with ogr2ogr -overwrite, or add a point file with a builder's ANOTHER FILE",
+               info_.paths.index.c_str());
+    }
     return OGRERR_FAILURE;
   }
+  std::uint64_t refused() const noexcept { return refused_; }
 
   int TestCapability(const char* capability) override {
     if (EQUAL(capability, OLCFastFeatureCount)) {
@@ -254,6 +258,7 @@ class PointLayer final : public OGRLayer, public OGRGetNextFeatureThroughRaw<Poi
   }
 
   DatabaseInfo info_;
+  std::uint64_t refused_ = 0;  // the features offered to be added
   OGRFeatureDefn* definition_;
   std::unique_ptr<MapDatabaseReader> reader_;
   std::uint64_t next_ordinal_ = 1;
@@ -263,6 +268,11 @@ class PointLayer final : public OGRLayer, public OGRGetNextFeatureThroughRaw<Poi
 };
 
 }  // namespace
+
+std::uint64_t refused_additions(OGRLayer* points) {
+  const auto* layer = dynamic_cast<const PointLayer*>(points);
+  return layer != nullptr ? layer->refused() : 0;
+}
 
 std::unique_ptr<OGRLayer> make_point_layer(const DatabaseInfo& info, OGRSpatialReference* srs,
                                            char** metadata) {

@@ -76,10 +76,14 @@ PointWriteLayer::~PointWriteLayer() {
 
 OGRErr PointWriteLayer::ICreateFeature(OGRFeature* feature) {
   if (failed_ || finished_) {
-    CPLError(CE_Failure, CPLE_AppDefined,
-             "MapDB: %s: the data base was abandoned after an earlier error; no further point "
-             "is written",
-             paths_.index.c_str());
+    // Said once: under ogr2ogr -skipfailures every later feature comes here.
+    if (!said_abandoned_) {
+      CPLError(CE_Failure, CPLE_AppDefined,
+               "MapDB: %s: the data base was abandoned after the error above; no further point "
+               "is written",
+               paths_.index.c_str());
+    }
+    said_abandoned_ = true;
     return OGRERR_FAILURE;
   }
   ++offered_;

@@ -147,6 +147,7 @@ class PointWriteLayer final : public WriteOnlyLayer {
   bool title_lossy_ = false;
   bool in_transaction_ = false;
   bool rolled_back_last_ = false;
+  bool said_abandoned_ = false;
   std::vector<StoredPoint> waiting_;  // the points of the open transaction
 };
 

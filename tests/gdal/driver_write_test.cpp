@@ -518,6 +518,75 @@ TEST_F(DriverWrite, TransactionsKeepEverythingButWhatWasRolledBack) {
   }
 }
 
+// The smaller promises: memory folders made as needed, an honest capability to create a
+// layer, one message for a missing field, and no reference the data base did not have.
+TEST_F(DriverWrite, FoldersCapabilitiesMessagesAndReferences) {
+  GDALDriver* driver = GetGDALDriverManager()->GetDriverByName("MapDB");
+  {
+    DatasetPtr out(driver->Create("/vsimem/made/as/needed/X.NDX", 0, 0, 0, GDT_Unknown, nullptr));
+    ASSERT_NE(out, nullptr);
+    EXPECT_TRUE(out->TestCapability(ODsCCreateLayer));
+    OGRLayer* layer = point_layer(*out, "p", nullptr);
+    ASSERT_EQ(add_point(*layer, 1, 2), OGRERR_NONE);
+    EXPECT_TRUE(out->TestCapability(ODsCCreateLayer));  // the sheet is still to come
+    ASSERT_NE(out->CreateLayer("sheet", nullptr, wkbPolygon, nullptr), nullptr);
+    EXPECT_FALSE(out->TestCapability(ODsCCreateLayer));
+  }
+  VSIStatBufL stat;
+  EXPECT_EQ(VSIStatL("/vsimem/made/as/needed/X.LSF", &stat), 0);
+  VSIRmdirRecursive("/vsimem/made");
+
+  // A field option naming no field: said once, however many features follow.
+  {
+    GdalErrors errors;
+    {
+      DatasetPtr out = create("F.NDX", {"IDENTIFIER_FIELD=number"});
+      OGRLayer* layer = point_layer(*out, "p", nullptr);
+      for (int i = 0; i < 50; ++i) EXPECT_NE(add_point(*layer, i, 2), OGRERR_NONE);
+    }
+    ASSERT_EQ(errors.failures.size(), 3u) << errors.failures.back();
+    EXPECT_NE(errors.failures[0].find("IDENTIFIER_FIELD=number: the layer has no such field"),
+              std::string::npos);
+    EXPECT_NE(errors.failures[1].find("abandoned after the error above"), std::string::npos);
+    EXPECT_NE(errors.failures[2].find("not written, after the error above"), std::string::npos);
+  }
+
+  // A builder's data base, its points dropped: written anew, still without a reference.
+  make_geographic();
+  {
+    DatasetPtr update = open_vector(path("GEO.NDX"), {}, true);
+    ASSERT_NE(update, nullptr);
+    update->ReleaseResultSet(update->ExecuteSQL("DROP TABLE points", nullptr, nullptr));
+    EXPECT_EQ(update->GetLayerCount(), 1);
+  }
+  EXPECT_EQ(files_of("GEO"), (std::vector<std::string>{"GEO.LSF", "GEO.NDX"}));
+  DatasetPtr emptied = open_vector(path("GEO.NDX"));
+  ASSERT_NE(emptied, nullptr);
+  EXPECT_EQ(emptied->GetLayer(0)->GetFeatureCount(), 0);
+  EXPECT_STREQ(emptied->GetLayer(0)->GetMetadataItem("TITLE"), "TEST MAP");
+
+  // The reference of a compressed pair is the plain NAME.prj beside it.
+  make_planar();
+  for (const char* extension : {"NDX", "LSF"}) {
+    const std::string gz = "/vsigzip/" + path(std::string("Z.") + extension + ".gz");
+    VSILFILE* file = VSIFOpenL(gz.c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    const std::string bytes = dir.read(std::string("XY.") + extension);
+    VSIFWriteL(bytes.data(), 1, bytes.size(), file);
+    VSIFCloseL(file);
+  }
+  OGRSpatialReference utm;
+  utm.importFromEPSG(32611);
+  char* wkt = nullptr;
+  utm.exportToWkt(&wkt);
+  dir.write("Z.prj", wkt);
+  CPLFree(wkt);
+  DatasetPtr zipped = open_vector("/vsigzip/" + path("Z.NDX.gz"));
+  ASSERT_NE(zipped, nullptr);
+  ASSERT_NE(zipped->GetLayer(0)->GetSpatialRef(), nullptr);
+  EXPECT_STREQ(zipped->GetLayer(0)->GetSpatialRef()->GetName(), "WGS 84 / UTM zone 11N");
+}
+
 // Every file goes through GDAL's virtual files: a copy into /vsimem/ is the builder's data
 // base byte for byte, and a data base read from inside a zip gives its points.
 TEST_F(DriverWrite, RoundTripsThroughMemoryAndAZip) {

@@ -174,6 +174,35 @@ TEST_F(GdalTools, OverwriteAnyLayerNameAppendRefusedSomePointsKeepTheSheet) {
   EXPECT_EQ(dir.read("TWO.LSF").substr(16, 64), dir.read("GEO.LSF").substr(16, 64));
 }
 
+// What ogr2ogr meets under a name that holds something else than a data base, and -append
+// under -skipfailures: refused once, and the run fails.
+TEST_F(GdalTools, NamesHoldingNoDataBaseAndAppendingAreRefusedClearly) {
+  make_geographic();
+  dir.write("TEXT.NDX", "not a data base\n");
+  dir.write("ALONE.LSF", std::string(80, ' '));
+  const std::pair<const char*, const char*> cases[] = {
+      {"TEXT.NDX", "TEXT.NDX exists and is not a map data base: it is not written over"},
+      {"ALONE.NDX", "ALONE.LSF exists without its index file ALONE.NDX: it is not written over"}};
+  for (const auto& [name, message] : cases) {
+    const ToolRun run =
+        run_tool(dir.path(), {"ogr2ogr", "-f", "MapDB", "-overwrite", name, "GEO.NDX"});
+    EXPECT_NE(run.exit_code, 0);
+    EXPECT_NE(run.output.find(message), std::string::npos) << run.output;
+  }
+  EXPECT_EQ(dir.read("TEXT.NDX"), "not a data base\n");
+  const std::string index = dir.read("GEO.NDX");
+  run_tool(dir.path(), {"ogr2ogr", "-f", "MapDB", "COPY.NDX", "GEO.NDX"});
+  const ToolRun run = run_tool(
+      dir.path(), {"ogr2ogr", "-f", "MapDB", "-append", "-skipfailures", "GEO.NDX", "COPY.NDX"});
+  EXPECT_NE(run.exit_code, 0) << run.output;
+  const std::size_t first = run.output.find("points are not added to an existing data base");
+  ASSERT_NE(first, std::string::npos) << run.output;
+  EXPECT_EQ(run.output.find("points are not added", first + 1), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("3 features were not added (see the first error)"), std::string::npos)
+      << run.output;
+  EXPECT_EQ(dir.read("GEO.NDX"), index);
+}
+
 // The reference goes to NAME.prj, comes back from it, and reaches mapdbdump's GeoJSON.
 TEST_F(GdalTools, TheReferenceIsKeptBesideTheDataBase) {
   make_planar();
