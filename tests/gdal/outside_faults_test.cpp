@@ -38,6 +38,11 @@ class OutsideFaults : public BuilderDatabases {
  protected:
   void SetUp() override {
     BuilderDatabases::SetUp();
+#ifdef MAPDB_TOOL_PRELOAD
+    // The tools load a sanitized plugin only with the sanitizer run-times preloaded, and
+    // strace would carry them into its own calls: these run in the plain build.
+    GTEST_SKIP() << "the system call tests of the tools run in the build without sanitizers";
+#endif
     if (std::system("strace -V >/dev/null 2>&1") != 0) GTEST_SKIP() << "strace is not installed";
     std::string csv = "WKT,id,code\n";
     for (int i = 0; i < 2000; ++i) {
