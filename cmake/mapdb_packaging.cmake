@@ -3,7 +3,8 @@
 #   mapdb       the four programs, their man pages and completions (no GDAL);
 #   mapdb-gdal  the MapDB driver in GDAL's own plugin folder (installed by gdal/).
 # Each package carries the licence as a machine-readable copyright file and a Debian
-# changelog, and its man pages compressed, as Debian's policy asks.
+# changelog, and its man pages compressed, as Debian's policy asks; mapdb also the README.
+# Built twice, from any two folders, the packages are the same bytes.
 
 # The Maintainer field: a packager's own DEBFULLNAME and DEBEMAIL when they are set (as for
 # dch), else the project's name with an address to be replaced.
@@ -35,6 +36,26 @@ string(REPLACE "\n\n" "\n.\n" license "${license}")
 string(REPLACE "\n" "\n " MAPDB_LICENSE_TEXT " ${license}")
 configure_file(${CMAKE_SOURCE_DIR}/cmake/debian/copyright.in ${package_dir}/copyright @ONLY)
 configure_file(${CMAKE_SOURCE_DIR}/cmake/debian/changelog.in ${package_dir}/changelog @ONLY)
+
+# The packages are reproducible: every file in them is dated by the changelog's last entry, as
+# dpkg-buildpackage dates them, unless SOURCE_DATE_EPOCH is set when cpack runs.
+file(STRINGS ${package_dir}/changelog changelog_dates REGEX "^ -- .*  ")
+list(GET changelog_dates 0 changelog_date)
+string(REGEX REPLACE "^ -- .*  " "" changelog_date "${changelog_date}")
+execute_process(COMMAND date -u -d "${changelog_date}" +%s OUTPUT_VARIABLE MAPDB_SOURCE_DATE_EPOCH
+                OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE date_status)
+if(NOT date_status EQUAL 0 OR NOT MAPDB_SOURCE_DATE_EPOCH MATCHES "^[0-9]+$")
+  message(FATAL_ERROR "cmake/debian/changelog.in: cannot read the date \"${changelog_date}\"")
+endif()
+configure_file(${CMAKE_SOURCE_DIR}/cmake/debian/cpack_options.cmake.in
+               ${package_dir}/cpack_options.cmake @ONLY)
+set(CPACK_PROJECT_CONFIG_FILE ${package_dir}/cpack_options.cmake)
+# The compiler's name and version in every binary's .comment section is no part of the program
+# (lintian notes it): it is removed from the staged files before they are packed.
+set(MAPDB_OBJCOPY "${CMAKE_OBJCOPY}")
+configure_file(${CMAKE_SOURCE_DIR}/cmake/debian/remove_comment_sections.cmake.in
+               ${package_dir}/remove_comment_sections.cmake @ONLY)
+set(CPACK_PRE_BUILD_SCRIPTS ${package_dir}/remove_comment_sections.cmake)
 mapdb_gzip(${package_dir}/changelog ${package_dir}/changelog.Debian.gz)
 set(package_files ${package_dir}/changelog.Debian.gz)
 
@@ -49,6 +70,10 @@ foreach(component IN LISTS components)
   endif()
   install(FILES ${package_dir}/copyright ${package_dir}/changelog.Debian.gz
           DESTINATION ${doc_dir}/${name} COMPONENT ${component})
+  if(component STREQUAL mapdb)
+    install(FILES ${CMAKE_SOURCE_DIR}/README.md DESTINATION ${doc_dir}/${name}
+            COMPONENT ${component})
+  endif()
   # The packages are not uploads to Debian's archive: there is no bug asking for them that
   # their first changelog entry could close.
   file(WRITE ${package_dir}/${name}.lintian-overrides "${name}: initial-upload-closes-no-bugs\n")
@@ -105,6 +130,8 @@ if(CMAKE_CROSSCOMPILING AND CMAKE_LIBRARY_ARCHITECTURE)
 endif()
 
 set(CPACK_DEBIAN_MAPDB_PACKAGE_NAME mapdb)
+# The completions are loaded by bash-completion; the programs work without it.
+set(CPACK_DEBIAN_MAPDB_PACKAGE_RECOMMENDS bash-completion)
 set(CPACK_DEBIAN_MAPDB_DESCRIPTION "build map data bases from text files of surveyed points
 geomapdb and xymapdb lead an operator through a dialogue that turns text
 files of surveyed points into a map data base (NAME.NDX and NAME.LSF):

@@ -2,8 +2,9 @@
 # The Debian packages from CPack: mapdb holds the programs, compressed man pages, completions
 # and the licence, without GDAL; mapdb-gdal holds the plugin in the folder GDAL itself searches,
 # depending on mapdb and on libgdal. Neither has maintainer scripts, the binaries are stripped
-# and hardened, lintian (where installed) finds no error or warning, and unpacked into a
-# scratch root the programs and the plugin work from there.
+# and hardened, lintian (where installed) finds no error or warning (nor the pedantic note of
+# an unneeded section), mapdb carries the README, and unpacked into a scratch root the
+# programs and the plugin work from there.
 #
 # package_test.sh BUILD_DIR SOURCE_DIR [GDAL_LIBRARY]
 # With MAPDB_PACKAGE_INSTALL=1 (as root) the packages are also installed for real, GDAL's
@@ -53,7 +54,7 @@ no_maintainer_scripts() {
 
 programs=(geomapdb xymapdb mapdbdump mapdbpoints)
 paths=(usr/share/man/man5/mapdb.5.gz usr/share/doc/mapdb/copyright
-  usr/share/doc/mapdb/changelog.Debian.gz)
+  usr/share/doc/mapdb/changelog.Debian.gz usr/share/doc/mapdb/README.md)
 for program in "${programs[@]}"; do
   paths+=("usr/bin/$program" "usr/share/man/man1/$program.1.gz"
     "usr/share/bash-completion/completions/$program")
@@ -63,6 +64,8 @@ contains "$deb" "${paths[@]}"
 depends=$(dpkg-deb -f "$deb" Depends)
 grep -q libncursesw <<<"$depends" || fail "no ncursesw in Depends: $depends"
 grep -qi gdal <<<"$depends" && fail "mapdb depends on GDAL: $depends"
+[ "$(dpkg-deb -f "$deb" Recommends)" = bash-completion ] ||
+  fail "mapdb does not recommend bash-completion, which loads its completions"
 depends_installed "$deb"
 no_maintainer_scripts "$deb"
 version=$(dpkg-deb -f "$deb" Version)
@@ -80,10 +83,11 @@ licence_text=$(awk 'seen == 2; /^License: MIT$/ { seen++ }' "$copyright" | sed '
 zcat "$root/usr/share/doc/mapdb/changelog.Debian.gz" | head -n 1 | grep -q "^mapdb ($version) " ||
   fail "the changelog does not begin with version $version"
 
-# Stripped and hardened: no symbol table, relocations read-only and bound at start, the checked
-# string functions.
+# Stripped and hardened: no symbol table and no compiler's note, relocations read-only and bound
+# at start, the checked string functions.
 for binary in "$root"/usr/bin/*; do
   readelf -S "$binary" | grep -q '\.symtab' && fail "$binary is not stripped"
+  readelf -S "$binary" | grep -q '\.comment' && fail "$binary has a .comment section"
   readelf -d "$binary" | grep -q 'BIND_NOW' || fail "$binary is not linked with -z now"
   readelf -l "$binary" | grep -q 'GNU_RELRO' || fail "$binary is not linked with -z relro"
 done
@@ -127,6 +131,7 @@ if [ -n "$gdal_library" ]; then
   dpkg -x "$gdal_deb" "$root"
   plugin="$root$plugin_dir/ogr_MapDB.so"
   readelf -S "$plugin" | grep -q '\.symtab' && fail "the plugin is not stripped"
+  readelf -S "$plugin" | grep -q '\.comment' && fail "the plugin has a .comment section"
   readelf -d "$plugin" | grep -q 'BIND_NOW' || fail "the plugin is not linked with -z now"
   if command -v ogrinfo >/dev/null; then
     GDAL_DRIVER_PATH="$root$plugin_dir" ogrinfo -so XY.NDX points | grep -q 'Feature Count: 2' ||
@@ -135,7 +140,8 @@ if [ -n "$gdal_library" ]; then
 fi
 
 if command -v lintian >/dev/null; then
-  report=$(lintian --tag-display-limit 0 "${packages[@]}" 2>&1 | grep -E '^[EW]: ' || true)
+  report=$(lintian --pedantic --tag-display-limit 0 "${packages[@]}" 2>&1 |
+    grep -E '^[EW]: |binary-has-unneeded-section' || true)
   [ -z "$report" ] || fail "lintian:"$'\n'"$report"
 fi
 
