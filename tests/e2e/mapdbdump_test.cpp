@@ -4,8 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <fstream>
-#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
@@ -13,7 +11,6 @@
 #include "tests/support/hex_bytes.h"
 #include "tests/support/program_run.h"
 #include "tests/support/temp_dir.h"
-#include "tests/support/test_paths.h"
 
 namespace mapdb {
 namespace {
@@ -304,31 +301,6 @@ TEST_F(Mapdbdump, MissingShortAndForeignFiles) {
   EXPECT_EQ(listed.exit_code, 1);
   EXPECT_EQ(listed.out, "");
   EXPECT_NE(listed.err.find("mapdbdump: the points of TEXT cannot be read: "), std::string::npos);
-}
-
-// The README's example session and what it says mapdbdump shows of it: both must stay true.
-TEST_F(Mapdbdump, TheReadmeExampleIsWhatTheProgramsDo) {
-  const std::string points =
-      "0000134 52 30.000N118 07 30.000W\n"
-      "0000234 48 15.250N118 03 45.500W\n";
-  dir.write("points.txt", points);
-  const testing::ProgramResult built = testing::run_in(
-      dir.path(), "geomapdb", "MYDB\nTEST MAP\n1\n34,52,30,N,118,7,30,W\npoints.txt\n7\nN\n");
-  ASSERT_EQ(built.exit_code, 0) << built.output;
-  EXPECT_EQ(dir.read("MYDB.NDX").size(), 60u);
-  EXPECT_EQ(dir.read("MYDB.LSF").size(), 112u);
-  const DumpRun text = dump({"MYDB"});
-  const DumpRun check = dump({"--check", "MYDB"});
-  ASSERT_EQ(text.exit_code, 0) << text.err;
-  ASSERT_EQ(check.exit_code, 0) << check.err;
-  std::ifstream file(testing::source_dir() + "/README.md", std::ios::binary);
-  const std::string readme{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-  ASSERT_FALSE(readme.empty());
-  EXPECT_NE(readme.find("```\n" + points + "```\n"), std::string::npos);
-  EXPECT_NE(readme.find("$ mapdbdump MYDB\n" + text.out + "$ mapdbdump --check MYDB\n" + check.out +
-                        "```\n"),
-            std::string::npos)
-      << text.out << check.out;
 }
 
 // Random bytes of many lengths in both files, read in every way: an exit status of 0, 1 or

@@ -18,11 +18,20 @@ done
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 
+# existing: the NUL-separated paths on standard input that are there (not deleted).
+existing() {
+  local path
+  while IFS= read -r -d '' path; do
+    if [ -e "$path" ] || [ -L "$path" ]; then printf '%s\0' "$path"; fi
+  done
+}
+
 # copy_sources TARGET: the files git keeps or would keep, or all but the build folders.
 copy_sources() {
   mkdir -p "$1"
   if git -C "$source_dir" rev-parse --is-inside-work-tree >/dev/null 2>&1; then
-    (cd "$source_dir" && git ls-files -z --cached --others --exclude-standard | xargs -0 cp -P --parents -t "$1")
+    (cd "$source_dir" && git ls-files -z --cached --others --exclude-standard | existing |
+      xargs -0 cp -P --parents -t "$1")
   else
     (cd "$source_dir" && tar -c --exclude='./build*' .) | tar -x -C "$1"
   fi
