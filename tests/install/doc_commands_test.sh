@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # What the README and the man pages show runs as written: in a fresh copy of the sources, as a
 # newcomer pastes it into one shell, every ```sh block of the README in turn (its scripts/run
-# builds the copy), every ```console block as a transcript (each "$ " line is run, and what
-# follows it up to the next one is exactly its output, standard error included), then the
-# example blocks (.nf to .fi under EXAMPLES) of each man page as man shows them: a block whose
-# first line starts with "$ " is a transcript, any other is run as it stands.
+# builds the copy); a ```text block right after one is exactly what it writes, standard error
+# included. Then the example blocks (.nf to .fi under EXAMPLES) of each man page as man shows
+# them: a block whose first line starts with "$ " is a transcript (each "$ " line is run, and
+# what follows it up to the next one is exactly its output), any other is run as it stands.
 #
 # A block that cannot run here is marked just before it, "<!-- test: skip, REASON -->" in the
 # README and ".\" test: skip, REASON" in a page, and named when it is skipped; so is a block
@@ -44,46 +44,44 @@ command -v groff >/dev/null || have_groff=0
 readme_commands() {
   awk '
     function quote(s) { gsub(/\047/, "\047\\\047\047", s); return "\047" s "\047" }
-    function flush_command() {
-      if (command == "") return
-      text = text sprintf("doc_where %s\n", quote("README.md line " command_line ": $ " first))
-      text = text sprintf("{ %s\n} >\"$doc_out\" 2>&1 </dev/null || true\n", command)
-      text = text sprintf("doc_expect <<\047DOC_EXPECTED_%d\047\n%sDOC_EXPECTED_%d\n", NR, expected, NR)
-      command = ""; expected = ""
+    # The sh block held back: run as it stands, or with the text block after it as its output.
+    function emit(expected) {
+      if (held == "") return
+      where = quote("README.md line " held_start)
+      if (held_gdal) printf "doc_needs_gdal %s || {\n", where
+      printf "doc_where %s\n", where
+      if (expected == "") printf "%s", held
+      else printf "{\n%s} >\"$doc_out\" 2>&1 </dev/null || true\ndoc_expect <<\047DOC_EXPECTED_%d\047\n%sDOC_EXPECTED_%d\n", held, NR, expected, NR
+      if (held_gdal) printf "}\n"
+      held = ""
     }
-    /^<!-- test: skip, .* -->$/ { skip = $0; sub(/^<!-- test: skip, /, "", skip); sub(/ -->$/, "", skip); next }
+    /^<!-- test: skip, .* -->$/ {
+      emit("")
+      skip = $0; sub(/^<!-- test: skip, /, "", skip); sub(/ -->$/, "", skip)
+      next
+    }
     !fence && /^```/ {
-      fence = 1; language = substr($0, 4); start = NR; text = ""; gdal = 0; continuing = 0
+      fence = 1; language = substr($0, 4); start = NR; text = ""; gdal = 0
+      if (language != "text") emit("")
       if (skip != "") {
         printf "doc_skip %s\n", quote("README.md line " NR ": " skip)
         language = "skipped"
-      } else if (language == "sh") {
-        text = sprintf("doc_where %s\n", quote("README.md line " NR))
       }
       skip = ""
       next
     }
     fence && /^```$/ {
-      if (language == "console") flush_command()
-      if (language == "sh" || language == "console") {
-        if (gdal) printf "doc_needs_gdal %s || {\n%s}\n", quote("README.md line " start), text
-        else printf "%s", text
-      }
       fence = 0
+      if (language == "sh") { held = text; held_start = start; held_gdal = gdal }
+      else if (language == "text" && held != "") {
+        if (text == "") text = "\n"
+        emit(text)
+      }
       next
     }
-    /^./ && !fence { skip = "" }
-    fence && /(^|[ |])(ogrinfo|ogr2ogr) / { gdal = 1 }
-    fence && language == "sh" { text = text $0 "\n"; next }
-    fence && language == "console" {
-      if (continuing) { command = command "\n" $0; continuing = /\\$/; next }
-      if (/^\$ /) {
-        flush_command()
-        first = substr($0, 3); command = first; command_line = NR; continuing = /\\$/
-        next
-      }
-      expected = expected $0 "\n"
-    }
+    fence { text = text $0 "\n"; if (/(^|[ |])(ogrinfo|ogr2ogr) /) gdal = 1; next }
+    /^./ { emit(""); skip = "" }
+    END { emit("") }
   ' "$clone/README.md"
 }
 
