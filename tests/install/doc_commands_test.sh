@@ -205,7 +205,9 @@ doc_user_files() {
     else
       python3 -m zipfile -c survey.zip MYDB.NDX MYDB.LSF
     fi
-    printf '%s\n' 'WKT,id' '"POINT (-118.1 34.8)",1' '"LINESTRING (-118.1 34.8,-118 34.9)",2' >mixed.csv
+    # A line among points: -skipfailures writes the points around it.
+    printf '%s\n' 'WKT,id' '"POINT (-118.1 34.8)",1' '"LINESTRING (-118.1 34.8,-118 34.9)",2' \
+      '"POINT (-118 34.9)",3' >mixed.csv
     ogr2ogr -f GPKG mixed.gpkg mixed.csv -nln mixed -nlt GEOMETRY -a_srs EPSG:4326
   fi
 }
