@@ -117,6 +117,12 @@ void MapDatabase::open(const std::string& index_name, const std::string& coordin
   // coordinate file, which a second writer must not open either.
   writer_lock_ = locked_index.empty() ? lock_for_writing(file_system_, index_name)
                                       : lock_if_present(file_system_, locked_index);
+  // The lock opened the name again: when another writer put a file in the place of the one
+  // this open found (removing its own, say), this writer would write to a file no longer
+  // there. It is refused as a held lock is.
+  if (locked_index.empty() && !index_file_->is_same_file(*writer_lock_)) {
+    raise_runtime_error(err::kPermissionDenied);
+  }
   coordinate_file_ = open_record_file(channels_, file_system_, coordinate_name, kCoordinateChannel,
                                       coordinate_record_length(variant_))
                          .file();

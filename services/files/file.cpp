@@ -194,6 +194,15 @@ void File::sync() {
   }
 }
 
+bool File::is_same_file(const File& other) const {
+  if (fd_ < 0 || other.fd_ < 0) raise_runtime_error(err::kBadFileNameOrNumber);
+  try {
+    return file_system_.same_file(fd_, other.fd_);
+  } catch (const OsError&) {
+    raise_runtime_error(err::kDeviceIoError);
+  }
+}
+
 void File::lock() {
   if (fd_ < 0) raise_runtime_error(err::kBadFileNameOrNumber);
   try {

@@ -77,6 +77,8 @@ class File {
   // Takes the exclusive advisory lock of a writer on the file, held until it is closed: 70
   // when another writer holds it. Where the file system has no locks the file stays unlocked.
   void lock();
+  // Whether the other is an open of this same file (57 when the system cannot tell).
+  bool is_same_file(const File& other) const;
 
   // Flushes, brings the data to stable storage and closes, each result checked (57, or 61).
   // The descriptor is closed even when something fails.

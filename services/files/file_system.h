@@ -43,6 +43,14 @@ class FileSystem {
   // descriptor is closed (or the process ends); EWOULDBLOCK when another open of the file
   // holds it. A file system whose files no other process can reach has nothing to lock.
   virtual void lock(int fd) { static_cast<void>(fd); }
+  // Whether two descriptors are opens of one file: a name opened twice may name another file
+  // the second time when someone replaced it in between. Where no one else can reach the
+  // files, a name stays the file it was.
+  virtual bool same_file(int a, int b) {
+    static_cast<void>(a);
+    static_cast<void>(b);
+    return true;
+  }
 };
 
 // The real file system: POSIX calls, retried on EINTR.

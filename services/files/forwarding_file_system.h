@@ -27,6 +27,7 @@ class ForwardingFileSystem : public FileSystem {
   bool is_directory(int fd) override { return inner_.is_directory(fd); }
   bool directory_exists(const std::string& name) override { return inner_.directory_exists(name); }
   void lock(int fd) override { inner_.lock(fd); }
+  bool same_file(int a, int b) override { return inner_.same_file(a, b); }
 
  protected:
   FileSystem& inner_;

@@ -91,6 +91,13 @@ class PosixFileSystem final : public FileSystem {
     }
   }
 
+  bool same_file(int a, int b) override {
+    struct stat first {};
+    struct stat second {};
+    if (::fstat(a, &first) != 0 || ::fstat(b, &second) != 0) throw_errno();
+    return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+  }
+
   bool is_directory(int fd) override {
     struct stat info {};
     if (::fstat(fd, &info) != 0) throw_errno();

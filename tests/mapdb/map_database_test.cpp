@@ -8,6 +8,7 @@
 
 #include "services/errors/runtime_error.h"
 #include "services/files/channels.h"
+#include "services/files/forwarding_file_system.h"
 #include "tests/support/error_of.h"
 #include "tests/support/fault_file_system.h"
 #include "tests/support/hex_bytes.h"
@@ -186,6 +187,31 @@ TEST_F(MapDatabases, IndexStaysOpenWhenTheCoordinateFileFails) {
   EXPECT_EQ(error_of([&] { database.write_point(1, 6, 1.0, 2.0, 1, 1); }),
             err::kIllegalFunctionCall);
   EXPECT_EQ(files.calls(FsCall::WriteAt), 0);
+}
+
+// Another writer removes the index file between this writer's open of it and the open that
+// takes the lock, which then creates and locks a new file: the writer must not go on writing
+// to the one removed.
+TEST_F(MapDatabases, AnIndexFileReplacedBeforeItsLockIsRefused) {
+  struct RemovingBeforeTheLock final : ForwardingFileSystem {
+    using ForwardingFileSystem::ForwardingFileSystem;
+    int open(const std::string& name, OpenMode mode) override {
+      if (name.ends_with(".NDX") && ++index_opens == 2) std::remove(name.c_str());
+      return ForwardingFileSystem::open(name, mode);
+    }
+    int index_opens = 0;
+  } replacing(posix_file_system());
+  dir.write("MAP.NDX", "");
+  MapDatabase database(channels, replacing, MapVariant::Planar);
+  EXPECT_EQ(error_of([&] { database.open(dir.file("MAP.NDX"), dir.file("MAP.LSF")); }),
+            err::kPermissionDenied);
+  database.close_quietly();
+
+  // Without a change in between the same opens take the lock.
+  MapDatabase unchanged(channels, posix_file_system(), MapVariant::Planar);
+  unchanged.open(dir.file("MAP.NDX"), dir.file("MAP.LSF"));
+  EXPECT_TRUE(unchanged.is_open());
+  unchanged.close();
 }
 
 TEST_F(MapDatabases, ValuesTooLargeForTheFileAre6AndWriteNothing) {
