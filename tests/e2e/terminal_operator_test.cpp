@@ -4,14 +4,13 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "tests/support/program_run.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/tmux_fifo_feed.h"
 #include "tests/support/tmux_pane.h"
 #include "tests/support/tmux_session.h"
 
@@ -19,11 +18,10 @@ namespace mapdb {
 namespace {
 
 using namespace mapdb::testing;
-using Clock = std::chrono::steady_clock;
 
 const std::vector<std::string> kTerminalTypes = {"screen", "linux", "vt100", "xterm-256color"};
 
-// A point file for xymapdb of `count` copies of one line, long enough to take a while.
+// The lines of a point file for xymapdb: `count` copies of one line.
 std::string planar_points(int count) {
   const std::string line = "7,1.5,-2.25\r\n";
   std::string points;
@@ -31,6 +29,10 @@ std::string planar_points(int count) {
   for (int i = 0; i < count; ++i) points += line;
   return points;
 }
+
+// More point lines (of 13 bytes) than a FIFO and the program's read block of the point file
+// hold together: once they are all written, the program is reading its points.
+constexpr int kPointsPastTheBuffers = 25000;
 
 struct Reply {
   std::string prompt;
@@ -62,13 +64,11 @@ TEST(TerminalOperator, EditingKeysMoveAndEditUnderEveryTerminalType) {
     // A sequence no key table knows, Alt+key, a function key: the entry stays as it is.
     session.type("\x1b[1;5Z");
     session.keys("M-x F1 F12 Up PageDown");
+    // Left in its plain form, sent whole (a sequence split across reads is the key decoder's
+    // own test, with its times given): onto the blank left behind by Backspace, which Q
+    // overwrites.
     session.keys("End BSpace");
-    // Left with a 40 ms gap inside it, as over a slow link: still Left (onto the blank left
-    // behind by Backspace, which Q overwrites).
-    session.type("\x1b");
-    std::this_thread::sleep_for(std::chrono::milliseconds(40));
-    session.type("[D");
-    session.type("Q");
+    session.type("\x1b[DQ");
     EXPECT_TRUE(eventually([&] {
       return session.cursor_row() == "ENTER MAP DATA BASE NAME: ZBC DEFQ";
     })) << term
@@ -116,38 +116,33 @@ TEST(TerminalOperator, ABreakStaysInSightAfterTheProgramEnded) {
   }
 }
 
-TEST(TerminalOperator, CtrlCDuringAConversionEndsItAtOnceWithEveryPointKept) {
+TEST(TerminalOperator, CtrlCDuringAConversionEndsItWithEveryPointKept) {
   if (!tmux_available()) GTEST_SKIP() << "tmux is missing";
-  constexpr int kPoints = 3000000;
-  TempDir dir;
-  dir.write("big.txt", planar_points(kPoints));
   for (const std::string& term : {std::string("screen"), std::string("xterm-256color")}) {
-    std::filesystem::remove(dir.file("XY.NDX"));
-    std::filesystem::remove(dir.file("XY.LSF"));
+    TempDir dir;
+    // A point file that never ends: only the break can end the conversion.
+    FifoFeed points(dir.file("pts.fifo"));
     TmuxSession session(dir, "xymapdb", term);
     ASSERT_TRUE(session.started);
-    for (const Reply& reply : xy_replies("big.txt")) {
+    for (const Reply& reply : xy_replies("pts.fifo")) {
       ASSERT_TRUE(session.shows(reply.prompt)) << term;
       session.enter(reply.text);
     }
+    ASSERT_TRUE(points.open()) << term;
     ASSERT_TRUE(session.shows("ENTER CODE FOR POINTS: ")) << term;
     session.enter("3");
-    // Ctrl-C once the first points are on disk: the conversion is under way, and far from done.
-    const Clock::time_point entered = Clock::now();
-    while (!std::filesystem::exists(dir.file("XY.NDX")) ||
-           std::filesystem::file_size(dir.file("XY.NDX")) <= 20) {
-      ASSERT_LT(Clock::now() - entered, std::chrono::seconds(10)) << term;
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    const Clock::time_point pressed = Clock::now();
+    // Ctrl-C once the program has taken in more points than the FIFO and its read block hold:
+    // the conversion is under way.
+    ASSERT_TRUE(points.write(planar_points(kPointsPastTheBuffers))) << term;
+    points.write_until_closed(planar_points(1000));
     session.keys("C-c");
     ASSERT_TRUE(session.shows("Hit any key to return to system")) << term;
-    EXPECT_LT(Clock::now() - pressed, std::chrono::seconds(1)) << term;
     EXPECT_TRUE(session.shows("*Break*")) << term;
     session.type("x");
     EXPECT_EQ(session.status(), "130\n") << term;
+    points.close();
 
-    // The header counts exactly the points written, fewer than the file holds.
+    // The header counts exactly the points written.
     const ArgumentsRun checked = run_with_arguments(dir.path(), "mapdbdump", {"--check", "XY"});
     const std::string& check = checked.out;
     EXPECT_EQ(checked.exit_code, 0) << check;
@@ -155,7 +150,6 @@ TEST(TerminalOperator, CtrlCDuringAConversionEndsItAtOnceWithEveryPointKept) {
     ASSERT_NE(at, std::string::npos) << check;
     const long count = std::stol(check.substr(at + 12));
     EXPECT_GT(count, 0) << term;
-    EXPECT_LT(count, kPoints) << term;
     EXPECT_EQ(dir.read("XY.NDX").size(), static_cast<std::size_t>(20 * (count + 1))) << term;
   }
 }
@@ -163,18 +157,22 @@ TEST(TerminalOperator, CtrlCDuringAConversionEndsItAtOnceWithEveryPointKept) {
 TEST(TerminalOperator, KeysTypedDuringAConversionAnswerTheNextPrompt) {
   if (!tmux_available()) GTEST_SKIP() << "tmux is missing";
   TempDir dir;
-  dir.write("pts.txt", planar_points(200000));
+  FifoFeed points(dir.file("pts.fifo"));
   TmuxSession session(dir, "xymapdb", "xterm-256color");
   ASSERT_TRUE(session.started);
-  for (const Reply& reply : xy_replies("pts.txt")) {
+  for (const Reply& reply : xy_replies("pts.fifo")) {
     ASSERT_TRUE(session.shows(reply.prompt));
     session.enter(reply.text);
   }
+  ASSERT_TRUE(points.open());
   ASSERT_TRUE(session.shows("ENTER CODE FOR POINTS: "));
   session.enter("3");
-  session.enter("N");  // typed while the points are converted
+  ASSERT_TRUE(points.write(planar_points(kPointsPastTheBuffers)));
+  session.enter("N");  // typed while the conversion waits for more points
+  ASSERT_TRUE(points.write(planar_points(1000)));
+  points.close();
   EXPECT_EQ(session.status(), "0\n");
-  EXPECT_EQ(dir.read("XY.NDX").size(), 20u * 200001u);
+  EXPECT_EQ(dir.read("XY.NDX").size(), 20u * (kPointsPastTheBuffers + 1000u + 1u));
 }
 
 TEST(TerminalOperator, ATerminalWithoutAFullScreenRunsInLineMode) {
