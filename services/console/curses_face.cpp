@@ -52,13 +52,11 @@ const char* capability(const char* name) {
 
 // The terminal description's own strings for the editing keys, on top of the common forms.
 std::vector<KeyString> terminal_key_strings() {
-  const std::array<std::pair<const char*, Key::Code>, 12> names = {{
+  const std::array<std::pair<const char*, Key::Code>, 10> names = {{
       {"kcub1", Key::Code::Left},
       {"kcuf1", Key::Code::Right},
       {"khome", Key::Code::Home},
-      {"ka1", Key::Code::Home},
       {"kend", Key::Code::End},
-      {"kc1", Key::Code::End},
       {"kich1", Key::Code::Ins},
       {"kdch1", Key::Code::Del},
       {"kent", Key::Code::Enter},

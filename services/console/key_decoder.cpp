@@ -14,7 +14,10 @@ using Code = Key::Code;
 constexpr char kEsc = '\x1b';
 constexpr std::size_t kLongestSequence = 32;  // a longer sequence is no key
 constexpr int kCtrlModifierBit = 4;           // in the xterm modifier parameter, minus one
-constexpr std::size_t kMouseReportLength = 6;
+constexpr std::size_t kMouseValues = 3;       // button, column and row of a mouse report
+// The application keypad's digits and signs, ESC O and one of these, type their characters.
+constexpr std::string_view kKeypad = "pqrstuvwxyjklmnoX";
+constexpr std::string_view kKeypadChars = "0123456789*+,-./=";
 constexpr char32_t kCtrlL = 0x0c;
 constexpr char32_t kCtrlZ = 0x1a;
 
@@ -134,16 +137,31 @@ KeyMatch csi_key(std::string_view params, char final, std::size_t length) {
   }
 }
 
+bool is_continuation(unsigned char b) {
+  return (b & 0xc0) == 0x80;
+}
+
+// A mouse report: ESC [ M and three values of button and position, none of them a key. A value
+// is one byte, or a two-byte UTF-8 character where the terminal sends values past 95 that way.
+KeyMatch match_mouse(std::string_view bytes) {
+  std::size_t i = 3;
+  for (std::size_t value = 0; value < kMouseValues; ++value) {
+    if (i >= bytes.size()) return incomplete();
+    const auto b = static_cast<unsigned char>(bytes[i++]);
+    if (b >= 0xc2 && b <= 0xdf) {
+      if (i >= bytes.size()) return incomplete();
+      if (is_continuation(static_cast<unsigned char>(bytes[i]))) ++i;
+    }
+  }
+  return complete(i, Code::Other);
+}
+
 // ESC [ ...: parameters, intermediates, one final byte.
 KeyMatch match_csi(std::string_view bytes) {
   if (bytes.size() < 3) return incomplete();
   // The Linux console's function keys: ESC [ [ A .. ESC [ [ E.
   if (bytes[2] == '[') return bytes.size() < 4 ? incomplete() : complete(4, Code::Other);
-  // A mouse report: ESC [ M and three bytes of button and position, none of them a key.
-  if (bytes[2] == 'M') {
-    return bytes.size() < kMouseReportLength ? incomplete()
-                                             : complete(kMouseReportLength, Code::Other);
-  }
+  if (bytes[2] == 'M') return match_mouse(bytes);
   std::size_t i = 2;
   while (i < bytes.size() && is_parameter(static_cast<unsigned char>(bytes[i]))) ++i;
   const std::size_t params_end = i;
@@ -172,9 +190,6 @@ KeyMatch match_ss3(std::string_view bytes) {
   if (!is_final(static_cast<unsigned char>(final))) return complete(i, Code::Other);
   if (i >= kLongestSequence) return complete(i + 1, Code::Other);
   const std::size_t length = i + 1;
-  // The application keypad's digits and signs type their characters.
-  constexpr std::string_view kKeypad = "pqrstuvwxyjklmnoX";
-  constexpr std::string_view kKeypadChars = "0123456789*+,-./=";
   if (const std::size_t at = kKeypad.find(final); at != std::string_view::npos) {
     return complete(length, Key::character(static_cast<unsigned char>(kKeypadChars[at])));
   }
@@ -281,9 +296,13 @@ std::string without_escape_sequences(std::string_view line) {
 KeyDecoder::KeyDecoder(KeyCharset charset, std::vector<KeyString> terminal_keys, HighByteKeys high)
     : charset_(charset), terminal_keys_(std::move(terminal_keys)), high_(high) {
   // Only sequences that start with ESC are keys of their own; single control bytes are
-  // decoded the same way on every terminal.
-  std::erase_if(terminal_keys_,
-                [](const KeyString& key) { return key.bytes.size() < 2 || key.bytes[0] != kEsc; });
+  // decoded the same way on every terminal. The application keypad's keys type their digits
+  // and signs, whatever editing keys the description names them for.
+  std::erase_if(terminal_keys_, [](const KeyString& key) {
+    return key.bytes.size() < 2 || key.bytes[0] != kEsc ||
+           (key.bytes.size() == 3 && key.bytes[1] == 'O' &&
+            kKeypad.find(key.bytes[2]) != std::string_view::npos);
+  });
 }
 
 void KeyDecoder::feed(std::string_view bytes, std::int64_t now_ms) {

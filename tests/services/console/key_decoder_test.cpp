@@ -91,6 +91,11 @@ TEST(KeyDecoder, EditingKeysInTheFormsOfEveryCommonTerminal) {
       // A mouse report is no key, whatever its three bytes are.
       {"\x1b[M #!", {key(Code::Other)}},
       {"\x1b[M\r\r\rx", {key(Code::Other), ch('x')}},
+      // In UTF-8 form (mode 1005) values past 95 take two bytes; a lone byte of the high half
+      // stays one value.
+      {"\x1b[M \xc2\xa0\xc3\x80x", {key(Code::Other), ch('x')}},
+      {"\x1b[M\xc2\x80!\xdf\xbfx", {key(Code::Other), ch('x')}},
+      {"\x1b[M \xe0\xc2x", {key(Code::Other), ch('x')}},
       {"\x1bOp\x1bOy\x1bOn", {ch('0'), ch('9'), ch('.')}},
       // Single bytes.
       {"\r", {key(Code::Enter)}},
@@ -170,13 +175,19 @@ TEST(KeyDecoder, WaitsForTheRestOfASplitSequenceAndNoLonger) {
 }
 
 TEST(KeyDecoder, TerminalKeyStringsComeFirstAndLongerOnesAreWaitedFor) {
+  // The keypad's corners as xterm's and vt100's descriptions name them (ka1, kc1): in the
+  // keypad's application mode they are its digits 7, 1 and 0, which type digits.
   const KeyDecoder decoder(KeyCharset::Utf8, {{"\x1b[Z", Code::Home},
-                                              {"\x1bOw", Code::End},
+                                              {"\x1bOe", Code::End},
                                               {"\x1b[11^", Code::CtrlEnd},
+                                              {"\x1bOw", Code::Home},
+                                              {"\x1bOq", Code::End},
+                                              {"\x1bOp", Code::End},
                                               {"\x7f", Code::Del}});  // single bytes stay
   expect_cases({{"\x1b[Z", {key(Code::Home)}},
-                {"\x1bOw", {key(Code::End)}},
+                {"\x1bOe", {key(Code::End)}},
                 {"\x1b[11^", {key(Code::CtrlEnd)}},
+                {"\x1bOw\x1bOq\x1bOp\x1bOy", {ch('7'), ch('1'), ch('0'), ch('9')}},
                 {"\x1b[D", {key(Code::Left)}},
                 {"\x7f", {key(Code::Backspace)}}},
                decoder);
