@@ -26,7 +26,11 @@ std::string line_or_end(LineFace& face) {
 
 }  // namespace
 
-LineFace::LineFace(TerminalIo& io) : io_(io), at_terminal_(io.at_terminal()) {
+LineFace::LineFace(TerminalIo& io)
+    : io_(io),
+      at_terminal_(io.at_terminal()),
+      utf8_(io.text_is_utf8()),
+      typed_line_(static_cast<std::size_t>(kMaxReplyLength), utf8_) {
   // Only what stays in a reply shows (and a break typed as "*Break*", not also as "^C").
   if (at_terminal_) io_.read_keys_unechoed(true);
 }
@@ -47,12 +51,41 @@ Key LineFace::read_key(const ScreenModel&) {
 
 std::string LineFace::read_reply(ScreenModel& screen) {
   std::string line = line_or_end(*this);
-  if (line.size() > static_cast<std::size_t>(kMaxReplyLength)) line.resize(kMaxReplyLength);
-  for (char ch : line) {
-    if (static_cast<unsigned char>(ch) == kCtrlC) end_entry_with_break(*this, screen);
-    if (!at_terminal_) screen.write_char(static_cast<unsigned char>(ch));
+  if (!utf8_) {
+    if (line.size() > static_cast<std::size_t>(kMaxReplyLength)) line.resize(kMaxReplyLength);
+    for (char ch : line) {
+      if (static_cast<unsigned char>(ch) == kCtrlC) end_entry_with_break(*this, screen);
+      if (!at_terminal_) screen.write_char(static_cast<unsigned char>(ch));
+    }
+    return line;
   }
-  return line;
+  reply_ = GlyphReply(std::move(line));
+  reply_.cut(static_cast<std::size_t>(kMaxReplyLength));
+  const std::string& text = reply_.text();
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto ch = static_cast<unsigned char>(text[i]);
+    if (ch == kCtrlC) end_entry_with_break(*this, screen);
+    if (at_terminal_) continue;  // echoed as it was typed
+    // The echo shows the reply as it was given.
+    echo_kept_byte_ = !reply_.is_glyph(i);
+    screen.write_char(ch);
+    echo_kept_byte_ = false;
+  }
+  return text;
+}
+
+std::string LineFace::file_name_of(std::string_view typed) {
+  if (!utf8_) return std::string(typed);
+  std::string name;
+  if (reply_.given_part(typed, name)) return name;
+  for (const char byte : typed) {
+    if (static_cast<unsigned char>(byte) >= 0x80) {
+      name += glyph_utf8(static_cast<unsigned char>(byte));
+    } else {
+      name.push_back(byte);
+    }
+  }
+  return name;
 }
 
 std::optional<std::string> LineFace::read_line() {
@@ -73,7 +106,7 @@ std::optional<std::string> LineFace::read_line() {
     if (ch == '\n') break;
     // A reply keeps its first 255 characters; the rest of a longer line is read and
     // dropped, so no line can take more memory than that (one more for a "\r").
-    if (line.size() <= kMaxReplyLength) line.push_back(ch);
+    if (line.size() < (utf8_ ? kMaxUtf8LineBytes : kMaxLineBytes)) line.push_back(ch);
   }
   if (!line.empty() && line.back() == '\r') line.pop_back();
   return line;
@@ -123,8 +156,14 @@ void LineFace::bell() {
 }
 
 void LineFace::char_written(unsigned char ch) {
-  pending_.push_back(static_cast<char>(ch));
-  if (at_terminal_) output_line_.push_back(static_cast<char>(ch));
+  if (utf8_ && ch >= 0x80 && !echo_kept_byte_) {
+    const std::string glyph = glyph_utf8(ch);
+    pending_ += glyph;
+    if (at_terminal_) output_line_ += glyph;
+  } else {
+    pending_.push_back(static_cast<char>(ch));
+    if (at_terminal_) output_line_.push_back(static_cast<char>(ch));
+  }
   line_has_chars_ = true;
   echoed_line_end_ = false;
   if (pending_.size() >= kOutputBlock) write_pending();

@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "services/console/console_face.h"
+#include "services/console/glyph_reply.h"
 #include "services/console/unechoed_line.h"
 
 namespace mapdb {
@@ -40,6 +41,9 @@ class LineFace : public ConsoleFace {
   void line_ended() override;
   void cursor_placed() override;
 
+  // In a UTF-8 locale the bytes of the name as it was given; otherwise the name as it is.
+  std::string file_name_of(std::string_view typed) override;
+
   // The next line of input without its "\n" (and a "\r" right before it), or nothing at the
   // end of input. Throws ProgramStop when a stop signal arrives while waiting.
   std::optional<std::string> read_line();
@@ -48,6 +52,8 @@ class LineFace : public ConsoleFace {
   static constexpr std::size_t kReadBlock = 4096;
   // A reply keeps its first 255 characters (one more byte for a "\r" before the line end).
   static constexpr std::size_t kMaxLineBytes = 256;
+  // The same in a UTF-8 locale, where a character takes up to four bytes.
+  static constexpr std::size_t kMaxUtf8LineBytes = 4 * 255 + 1;
 
   bool fill();
   void write_pending();
@@ -55,6 +61,9 @@ class LineFace : public ConsoleFace {
 
   TerminalIo& io_;
   bool at_terminal_;
+  // Replies are UTF-8 text, taken as the full screen takes its keys; the screen's bytes are
+  // written as the UTF-8 of their glyphs.
+  bool utf8_;
   bool echoed_line_end_ = false;
   bool restored_ = false;
   std::array<char, kReadBlock> input_{};
@@ -64,7 +73,9 @@ class LineFace : public ConsoleFace {
   std::string pending_;
   bool line_has_chars_ = false;
   std::string output_line_;  // what was written since the last line end: the prompt
-  UnechoedLine typed_line_{kMaxLineBytes};
+  UnechoedLine typed_line_;
+  GlyphReply reply_;             // the last reply, in a UTF-8 locale
+  bool echo_kept_byte_ = false;  // the echo writes a byte of the reply as it was given
 };
 
 }  // namespace mapdb

@@ -1,3 +1,5 @@
+#include <langinfo.h>
+#include <locale.h>
 #include <sys/ioctl.h>
 #include <sys/select.h>
 #include <termios.h>
@@ -6,6 +8,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <optional>
 #include <string_view>
 
@@ -112,6 +115,17 @@ class PosixTerminalIo : public TerminalIo {
     unechoed_modes_.c_cc[VMIN] = 1;
     unechoed_modes_.c_cc[VTIME] = 0;
     if (tcsetattr(STDIN_FILENO, TCSANOW, &unechoed_modes_) == 0) unechoed_ = true;
+  }
+
+  bool text_is_utf8() override {
+    // Asked of the environment's locale without making it the program's.
+    const locale_t locale = newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(nullptr));
+    if (locale == static_cast<locale_t>(nullptr)) return false;
+    const char* codeset = nl_langinfo_l(CODESET, locale);
+    const bool utf8 = codeset != nullptr &&
+                      (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
+    freelocale(locale);
+    return utf8;
   }
 
   std::optional<TerminalSize> size() override {

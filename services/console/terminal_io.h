@@ -43,6 +43,9 @@ class TerminalIo {
   // stays a signal. Given back by calling it with false; kept across a stop and continue.
   virtual void read_keys_unechoed(bool on) { (void)on; }
 
+  // Whether the locale's characters are UTF-8 (so a reply's bytes are read as such).
+  virtual bool text_is_utf8() { return false; }
+
   // The terminal's size, when it tells.
   virtual std::optional<TerminalSize> size() { return std::nullopt; }
   // Stops the process as the terminal's suspend key does, once the caller has given the

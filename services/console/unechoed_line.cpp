@@ -1,8 +1,12 @@
 #include "services/console/unechoed_line.h"
 
+#include <array>
 #include <string_view>
+#include <utility>
 
+#include "services/console/key.h"
 #include "services/console/key_decoder.h"
+#include "services/console/terminal_glyphs.h"
 
 namespace mapdb {
 namespace {
@@ -13,6 +17,8 @@ constexpr char kWordErase = '\x17';   // Ctrl-W
 constexpr char kLineErase = '\x15';   // Ctrl-U
 constexpr char kBell = '\a';
 constexpr std::string_view kRubOut = "\b \b";
+constexpr std::string_view kWideRubOut = "\b\b  \b\b";
+constexpr std::size_t kTabWidth = 8;
 
 bool is_continuation(char byte) {
   return (static_cast<unsigned char>(byte) & 0xc0) == 0x80;
@@ -27,10 +33,45 @@ std::size_t utf8_length(char lead) {
   return 1;
 }
 
+// The code point of a whole UTF-8 character of two to four bytes.
+char32_t code_point(std::string_view bytes) {
+  char32_t ch = static_cast<unsigned char>(bytes[0]) & (0x7f >> bytes.size());
+  for (std::size_t i = 1; i < bytes.size(); ++i) {
+    ch = (ch << 6) | (static_cast<unsigned char>(bytes[i]) & 0x3f);
+  }
+  return ch;
+}
+
 }  // namespace
+
+bool is_wide_character(char32_t ch) noexcept {
+  static constexpr std::array<std::pair<char32_t, char32_t>, 13> kWide = {{
+      {0x1100, 0x115f},    // Hangul Jamo initials
+      {0x2e80, 0x303e},    // CJK radicals, punctuation
+      {0x3041, 0x33ff},    // kana, CJK compatibility
+      {0x3400, 0x4dbf},    // CJK extension A
+      {0x4e00, 0x9fff},    // CJK unified ideographs
+      {0xa000, 0xa4cf},    // Yi
+      {0xac00, 0xd7a3},    // Hangul syllables
+      {0xf900, 0xfaff},    // CJK compatibility ideographs
+      {0xfe30, 0xfe4f},    // CJK compatibility forms
+      {0xff00, 0xff60},    // full-width forms
+      {0xffe0, 0xffe6},    // full-width signs
+      {0x1f300, 0x1faff},  // pictographs
+      {0x20000, 0x3fffd},  // CJK extensions B and later
+  }};
+  for (const auto& [first, last] : kWide) {
+    if (ch >= first && ch <= last) return true;
+  }
+  return false;
+}
 
 UnechoedLine::Step UnechoedLine::take(char byte, std::string& echo) {
   if (!sequence_.empty() || byte == kEsc) return take_sequence_byte(byte, echo);
+  if (!character_.empty() || static_cast<unsigned char>(byte) >= 0x80) {
+    take_character_byte(byte, echo);
+    return Step::Typing;
+  }
   switch (byte) {
     case '\r':
     case '\n':
@@ -49,9 +90,19 @@ UnechoedLine::Step UnechoedLine::take(char byte, std::string& echo) {
       return Step::Typing;
     case kEndOfInput:
       return line_.empty() ? Step::InputEnd : Step::Typing;
+    case '\t': {
+      // Blanks to the next tab stop, all of them or none, as the full screen types them.
+      const std::size_t blanks = kTabWidth - characters() % kTabWidth;
+      if (characters() + blanks > limit_) {
+        echo += kBell;
+      } else {
+        for (std::size_t i = 0; i < blanks; ++i) keep(" ", echo);
+      }
+      return Step::Typing;
+    }
     default:
-      // Control characters other than Tab show nothing, so they are not kept either.
-      if (static_cast<unsigned char>(byte) >= 0x20 || byte == '\t') keep(byte, echo);
+      // Other control characters show nothing, so they are not kept either.
+      if (static_cast<unsigned char>(byte) >= 0x20) keep(std::string(1, byte), echo);
       return Step::Typing;
   }
 }
@@ -62,13 +113,56 @@ std::string UnechoedLine::take_line() {
   return line;
 }
 
-void UnechoedLine::keep(char byte, std::string& echo) {
-  if (line_.size() >= limit_) {
+std::size_t UnechoedLine::characters() const noexcept {
+  std::size_t count = 0;
+  for (std::size_t i = 0; i < line_.size(); ++i) {
+    const std::size_t length = utf8_length(line_[i]);
+    std::size_t j = 1;
+    while (j < length && i + j < line_.size() && is_continuation(line_[i + j])) ++j;
+    if (j == length) i += length - 1;
+    ++count;
+  }
+  return count;
+}
+
+bool UnechoedLine::keep(const std::string& bytes, std::string& echo) {
+  line_ += bytes;
+  if (characters() > limit_) {
+    line_.resize(line_.size() - bytes.size());
     echo += kBell;
+    return false;
+  }
+  echo += bytes;
+  return true;
+}
+
+// Outside a UTF-8 locale every byte is a character of its own. In one, a character is taken
+// once its last byte has come: with a glyph it is typed, without one it rings, and a byte that
+// starts no character is dropped, as the full screen's keyboard drops it.
+void UnechoedLine::take_character_byte(char byte, std::string& echo) {
+  if (!utf8_) {
+    keep(std::string(1, byte), echo);
     return;
   }
-  line_ += byte;
-  echo += byte;
+  if (!character_.empty() && !is_continuation(byte)) {
+    character_.clear();  // a broken character: what came of it is dropped
+    take(byte, echo);
+    return;
+  }
+  character_ += byte;
+  const std::size_t length = utf8_length(character_[0]);
+  if (length == 1) {
+    character_.clear();
+    return;
+  }
+  if (character_.size() < length) return;
+  std::string whole;
+  whole.swap(character_);
+  if (cp437_byte(code_point(whole))) {
+    keep(whole, echo);
+  } else {
+    echo += kBell;
+  }
 }
 
 UnechoedLine::Step UnechoedLine::take_sequence_byte(char byte, std::string& echo) {
@@ -79,6 +173,10 @@ UnechoedLine::Step UnechoedLine::take_sequence_byte(char byte, std::string& echo
   // most one) is a key of its own.
   const std::string rest = sequence_.substr(match.length);
   sequence_.clear();
+  // The keypad's digits and signs type their characters; its Enter ends the line.
+  if (match.key.code == Key::Code::Char)
+    keep(std::string(1, static_cast<char>(match.key.ch)), echo);
+  if (match.key.code == Key::Code::Enter) return take('\r', echo);
   return rest.empty() ? Step::Typing : take(rest[0], echo);
 }
 
@@ -86,8 +184,9 @@ void UnechoedLine::erase_last(std::string& echo) {
   std::size_t start = line_.size() - 1;
   while (start > 0 && line_.size() - start < 4 && is_continuation(line_[start])) --start;
   if (utf8_length(line_[start]) != line_.size() - start) start = line_.size() - 1;
+  const std::string_view last = std::string_view(line_).substr(start);
+  echo += last.size() > 1 && is_wide_character(code_point(last)) ? kWideRubOut : kRubOut;
   line_.erase(start);
-  echo += kRubOut;
 }
 
 }  // namespace mapdb

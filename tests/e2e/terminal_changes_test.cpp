@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "tests/support/program_run.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_paths.h"
 #include "tests/support/tmux_pane.h"
@@ -36,6 +38,21 @@ const std::vector<std::string> kTypePromptRows = {
     "",
     "ENTER TYPE: 12",
 };
+
+// A line-mode run under the locale the terminal tests use.
+ProgramResult run_in_utf8_locale(const std::string& directory, const std::string& program,
+                                 const std::string& input) {
+  const char* was = std::getenv("LC_ALL");
+  const std::string before = was != nullptr ? was : "";
+  setenv("LC_ALL", "C.UTF-8", 1);
+  ProgramResult result = run_in(directory, program, input);
+  if (was != nullptr) {
+    setenv("LC_ALL", before.c_str(), 1);
+  } else {
+    unsetenv("LC_ALL");
+  }
+  return result;
+}
 
 // geomapdb at the type prompt.
 void go_to_type_prompt(TmuxSession& session) {
@@ -245,17 +262,27 @@ TEST(TerminalChanges, ATerminalWithoutAFullScreenShowsTheReplyItKeeps) {
   if (!tmux_available()) GTEST_SKIP() << "tmux is missing";
   struct Case {
     std::vector<std::string> keys;  // tmux key names, or text to type where it starts with '='
+    std::string name;               // the data base name, on the screen and on disk
+    std::string locale = "C.UTF-8";
   };
-  // Each typed as a data base name that must come out as ABC, on the screen and on disk.
   const std::vector<Case> cases = {
-      {{"=AB", "Left", "=C"}},
-      {{"=ABX", "BSpace", "=C"}},
-      {{"=A", "F1", "Up", "=B\x1b[M !!C"}},  // a function key, an arrow, a mouse report
-      {{"=XY", "C-u", "=ABC"}},
+      {{"=AB", "Left", "=C"}, "ABC"},
+      {{"=ABX", "BSpace", "=C"}, "ABC"},
+      {{"=A", "F1", "Up", "=B\x1b[M !!C"}, "ABC"},  // a function key, an arrow, a mouse report
+      {{"=XY", "C-u", "=ABC"}, "ABC"},
+      // The application keypad's digits, and a mouse report in UTF-8 form.
+      {{"=A\x1bOq\x1bOp",
+        "=B\x1b[M \xc2\xa0\xc3\x80"
+        "C"},
+       "A10BC"},
+      // Characters the full screen has no glyph for are refused here as well.
+      {{"=A\u4e2d\u20ac", "BSpace", "=BC"}, "BC"},
+      // Where a wide character can be typed, Backspace takes back both its columns.
+      {{"=A\u4e2d", "BSpace", "=BC"}, "ABC", "C"},
   };
   for (const Case& c : cases) {
     TempDir dir;
-    TmuxSession session(dir, "geomapdb", "dumb");
+    TmuxSession session(dir, "geomapdb", "dumb", 80, 25, "", c.locale);
     ASSERT_TRUE(session.started);
     ASSERT_TRUE(session.shows("ENTER MAP DATA BASE NAME: "));
     for (const std::string& key : c.keys) {
@@ -265,26 +292,107 @@ TEST(TerminalChanges, ATerminalWithoutAFullScreenShowsTheReplyItKeeps) {
         session.keys(key);
       }
     }
+    EXPECT_TRUE(eventually([&] {
+      return session.cursor_row() == "ENTER MAP DATA BASE NAME: " + c.name;
+    })) << c.keys[0]
+        << ": " << session.cursor_row();
     session.keys("Enter");
-    ASSERT_TRUE(session.shows("ENTER TITLE OF MAP: ")) << c.keys[1];
-    EXPECT_EQ(row_texts(session.pane)[0], "ENTER MAP DATA BASE NAME: ABC") << c.keys[1];
+    ASSERT_TRUE(session.shows("ENTER TITLE OF MAP: ")) << c.keys[0];
+    EXPECT_EQ(row_texts(session.pane)[0], "ENTER MAP DATA BASE NAME: " + c.name) << c.keys[0];
     session.keys("C-c");
-    ASSERT_TRUE(session.shows("Hit any key to return to system")) << c.keys[1];
+    ASSERT_TRUE(session.shows("Hit any key to return to system")) << c.keys[0];
     session.type("x");
-    EXPECT_EQ(session.status(), "130\n") << c.keys[1];
-    EXPECT_TRUE(std::filesystem::exists(dir.file("ABC.NDX"))) << c.keys[1];
+    EXPECT_EQ(session.status(), "130\n") << c.keys[0];
+    EXPECT_TRUE(std::filesystem::exists(dir.file(c.name + ".NDX"))) << c.keys[0];
   }
 }
 
-TEST(TerminalChanges, AMouseReportIsNoEnterOnTheFullScreen) {
+// Tab types blanks up to the next tab stop wherever a reply is typed, so a name with a Tab in
+// it is refused for its blank, as on the full screen.
+TEST(TerminalChanges, TabTypesBlanksWithAndWithoutTheFullScreen) {
   if (!tmux_available()) GTEST_SKIP() << "tmux is missing";
-  TempDir dir;
-  TmuxSession session(dir, "geomapdb", "xterm-256color");
-  ASSERT_TRUE(session.started);
-  ASSERT_TRUE(session.shows("ENTER MAP DATA BASE NAME: "));
-  session.type("AB\x1b[M !!C");
-  EXPECT_TRUE(eventually([&] { return session.cursor_row() == "ENTER MAP DATA BASE NAME: ABC"; }))
-      << session.cursor_row();
+  for (const std::string term : {"xterm-256color", "dumb"}) {
+    TempDir dir;
+    TmuxSession session(dir, "geomapdb", term);
+    ASSERT_TRUE(session.started);
+    ASSERT_TRUE(session.shows("ENTER MAP DATA BASE NAME: ")) << term;
+    session.type("A");
+    session.keys("Tab");
+    session.type("B");
+    session.keys("Enter");
+    EXPECT_TRUE(session.shows("ENTRY CONTAINS A BLANK. AN INVALID DOS FILENAME")) << term;
+    EXPECT_TRUE(session.shows("ENTER MAP DATA BASE NAME: A       B")) << term;
+    session.enter("AB");
+    ASSERT_TRUE(session.shows("ENTER TITLE OF MAP: ")) << term;
+    session.keys("C-c");
+    ASSERT_TRUE(session.shows("Hit any key to return to system")) << term;
+    session.type("x");
+    EXPECT_EQ(session.status(), "130\n") << term;
+    EXPECT_FALSE(std::filesystem::exists(dir.file("A\tB.NDX"))) << term;
+    EXPECT_TRUE(std::filesystem::exists(dir.file("AB.NDX"))) << term;
+  }
+}
+
+// The same title gives the same bytes on the full screen, at a terminal without one, and from
+// a script: the screen's glyphs, and nothing for a character it has none for.
+TEST(TerminalChanges, ATitleIsStoredAsTheScreenShowsItInEveryMode) {
+  if (!tmux_available()) GTEST_SKIP() << "tmux is missing";
+  const std::string stored = std::string("T\x82") + std::string(6, ' ');
+  const std::vector<std::pair<std::string, std::string>> before_title = {
+      {"ENTER MAP DATA BASE NAME: ", "XY"}};
+  const std::vector<std::pair<std::string, std::string>> after_title = {
+      {"ENTER OPTION: ", "1"},
+      {"ENTER UPPER RIGHT CORNER (X,Y): ", "100,50"},
+      {"ENTER INPUT FILENAME: ", "p\u00e9.txt"},
+      {"ENTER CODE FOR POINTS: ", "3"},
+      {"ANOTHER FILE?(Y/N) ", "N"}};
+  for (const std::string title : {"T\u00e9", "T\u20ac\u4e2d\u00e9"}) {
+    for (const std::string term : {"xterm-256color", "dumb"}) {
+      TempDir dir;
+      dir.write("p\u00e9.txt", "7,1.5,-2.25\r\n");
+      TmuxSession session(dir, "xymapdb", term);
+      ASSERT_TRUE(session.started);
+      ASSERT_TRUE(session.shows("ENTER MAP DATA BASE NAME: ")) << term;
+      session.enter("XY");
+      ASSERT_TRUE(session.shows("ENTER TITLE OF MAP: ")) << term;
+      session.enter(title);
+      for (const auto& [prompt, reply] : after_title) {
+        ASSERT_TRUE(session.shows(prompt)) << term << " " << prompt;
+        session.enter(reply);
+      }
+      EXPECT_EQ(session.status(), "0\n") << term;
+      EXPECT_EQ(dir.read("XY.LSF").substr(0, 8), stored) << term << " " << title;
+    }
+    TempDir dir;
+    dir.write("p\u00e9.txt", "7,1.5,-2.25\r\n");
+    std::string script = "XY\n" + title + "\n";
+    for (const auto& [prompt, reply] : after_title) script += reply + "\n";
+    const ProgramResult piped = run_in_utf8_locale(dir.path(), "xymapdb", script);
+    EXPECT_EQ(piped.exit_code, 0) << piped.output;
+    EXPECT_EQ(dir.read("XY.LSF").substr(0, 8), stored) << "line mode " << title;
+    EXPECT_NE(piped.output.find("ENTER TITLE OF MAP: T\u00e9\n"), std::string::npos)
+        << piped.output;
+  }
+}
+
+// Keys that arrive as sequences and type characters, or nothing, under every terminal type:
+// the application keypad's digits (which some descriptions name Home and End), and mouse
+// reports in the plain and the UTF-8 form.
+TEST(TerminalChanges, KeypadDigitsTypeDigitsAndMouseReportsNothing) {
+  if (!tmux_available()) GTEST_SKIP() << "tmux is missing";
+  for (const std::string term : {"xterm-256color", "vt100", "screen", "linux"}) {
+    TempDir dir;
+    TmuxSession session(dir, "geomapdb", term);
+    ASSERT_TRUE(session.started);
+    ASSERT_TRUE(session.shows("ENTER MAP DATA BASE NAME: ")) << term;
+    session.type(
+        "AB\x1b[M !!C\x1b[M \xc2\xa0\xc3\x80"
+        "D\x1bOw\x1bOq\x1bOp\x1bOy\x1bOn");
+    EXPECT_TRUE(eventually([&] {
+      return session.cursor_row() == "ENTER MAP DATA BASE NAME: ABCD7109.";
+    })) << term
+        << ": " << session.cursor_row();
+  }
 }
 
 }  // namespace

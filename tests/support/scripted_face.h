@@ -64,8 +64,8 @@ class ScriptedFace : public ConsoleFace {
 // Standard input and output as strings: the input is given, the output collected.
 class StringTerminalIo : public TerminalIo {
  public:
-  explicit StringTerminalIo(std::string input = {}, bool terminal = false)
-      : input_(std::move(input)), terminal_(terminal) {}
+  explicit StringTerminalIo(std::string input = {}, bool terminal = false, bool utf8 = false)
+      : input_(std::move(input)), terminal_(terminal), utf8_(utf8) {}
 
   const std::string& output() const noexcept { return output_; }
   void clear_output() { output_.clear(); }
@@ -74,11 +74,13 @@ class StringTerminalIo : public TerminalIo {
   bool output_is_terminal() override { return terminal_; }
   std::size_t read_input(char* buffer, std::size_t n, bool& interrupted) override;
   void write_output(std::string_view bytes) override { output_.append(bytes); }
+  bool text_is_utf8() override { return utf8_; }
 
  private:
   std::string input_;
   std::size_t pos_ = 0;
   bool terminal_;
+  bool utf8_;
   std::string output_;
 };
 

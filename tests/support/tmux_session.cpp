@@ -19,16 +19,17 @@ std::string trimmed(std::string text) {
 }  // namespace
 
 TmuxSession::TmuxSession(const TempDir& dir, const std::string& program, const std::string& term,
-                         int columns, int rows, const std::string& launcher)
+                         int columns, int rows, const std::string& launcher,
+                         const std::string& locale)
     : dir(dir), tmux(dir.file("tmux.sock")) {
   std::remove(dir.file("status").c_str());
   const std::string command =
       program.empty()
           ? "cd " + dir.path() + " && env -i PATH=/usr/bin:/bin HOME=" + dir.path() +
-                " TERM=" + term + " LC_ALL=C.UTF-8 PS1=\"$ \" bash --norc --noprofile -i"
+                " TERM=" + term + " LC_ALL=" + locale + " PS1=\"$ \" bash --norc --noprofile -i"
           // The shell that writes the status ignores the Ctrl-C that a terminal in its own line
           // mode sends to all of the pane's processes; the program sets its own handler.
-          : "trap \"\" INT; cd " + dir.path() + " && env TERM=" + term + " LC_ALL=C.UTF-8 " +
+          : "trap \"\" INT; cd " + dir.path() + " && env TERM=" + term + " LC_ALL=" + locale + " " +
                 (launcher.empty() ? "" : launcher + " ") + bin_dir() + "/" + program +
                 "; echo $? > " + dir.file("status") + "; sleep 30";
   const std::string new_session = "new-session -d -s run -x " + std::to_string(columns) + " -y " +

@@ -10,14 +10,14 @@
 
 namespace mapdb::testing {
 
-// The program runs in `dir` under the terminal type and size given; the pane stays after the
-// program ended, and its exit status is written to the folder's file "status". With the program
-// "" the pane runs an interactive shell with job control instead, at the prompt "$ ".
+// The program runs in `dir` under the terminal type, size and locale given; the pane stays
+// after the program ended, and its exit status is written to the folder's file "status". With
+// the program "" the pane runs an interactive shell with job control instead, at the prompt "$ ".
 // `launcher`, when given, is the command line the program is started under ("prlimit ...").
 struct TmuxSession {
   TmuxSession(const TempDir& dir, const std::string& program,
               const std::string& term = "tmux-256color", int columns = 80, int rows = 25,
-              const std::string& launcher = "");
+              const std::string& launcher = "", const std::string& locale = "C.UTF-8");
 
   // Typed as it is, or as tmux key names ("C-Left Home").
   void type(const std::string& text);

@@ -168,3 +168,63 @@ TEST(LineFace, AtATerminalOnlyWhatStaysInTheReplyIsEchoed) {
 
 }  // namespace
 }  // namespace mapdb
+
+namespace mapdb {
+namespace {
+
+using testing::StringTerminalIo;
+
+// In a UTF-8 locale a reply's characters are the screen's, as the full screen takes them; the
+// echo shows the reply as given, and a file name is used as given.
+TEST(LineFace, InAUtf8LocaleRepliesHoldTheScreensGlyphs) {
+  struct Case {
+    std::string given;
+    std::string item;  // the text the program gets
+    std::string echo;
+    std::string file_name;
+  };
+  const Case cases[] = {
+      {"T\xc3\xa9", "T\x82", "T\xc3\xa9", "T\xc3\xa9"},
+      // Characters without a glyph are left out, as the full screen refuses them.
+      {"T\xe2\x82\xac\xe4\xb8\xad\xc3\xa9", "T\x82", "T\xc3\xa9",
+       "T\xe2\x82\xac\xe4\xb8\xad\xc3\xa9"},
+      {"\xe2\x82\xac.txt", ".txt", ".txt", "\xe2\x82\xac.txt"},
+      {"  \"p\xc3\xa9\xe2\x82\xac\"", "p\x82", "  \"p\xc3\xa9\"", "p\xc3\xa9\xe2\x82\xac"},
+      // A byte that starts no character is kept, and so are controls.
+      {"A\xe9\x1b"
+       "B",
+       "A\xe9\x1b"
+       "B",
+       "A\xe9\x1b"
+       "B",
+       "A\xe9\x1b"
+       "B"},
+      {"\xce\xb1\xc2\xb0", "\xe0\xf8", "\xce\xb1\xc2\xb0", "\xce\xb1\xc2\xb0"},
+  };
+  for (const Case& c : cases) {
+    StringTerminalIo io(c.given + "\n", false, true);
+    LineFace face(io);
+    Console console(face);
+    const std::string item = console.prompted_text("T: ");
+    EXPECT_EQ(item, c.item) << c.given;
+    EXPECT_EQ(console.file_name(item), c.file_name) << c.given;
+    console.flush();
+    EXPECT_EQ(io.output(), "T: " + c.echo + "\n") << c.given;
+  }
+}
+
+TEST(LineFace, InAUtf8LocaleAReplyKeeps255CharactersAndTheScreenIsWrittenInUtf8) {
+  std::string given;
+  for (int i = 0; i < 300; ++i) given += "\xc3\xa9";
+  StringTerminalIo io(given + "\nN\n", false, true);
+  LineFace face(io);
+  Console console(face);
+  EXPECT_EQ(console.prompted_text("T: "), std::string(255, '\x82'));
+  EXPECT_EQ(console.prompted_text("A: "), "N");  // the rest of the long line is dropped
+  console.print_text("NAME \x82\xe0", PrintEnd::EndLine);
+  console.flush();
+  EXPECT_NE(io.output().find("\nNAME \xc3\xa9\xce\xb1\n"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace mapdb
