@@ -295,12 +295,23 @@ class CursesFace : public ConsoleFace {
   }
 
   // The terminal given back, the process stopped until the shell continues it, then the
-  // screen painted afresh: the entry goes on where it was.
+  // screen painted afresh: the entry goes on where it was. Ctrl-Z pressed more than once
+  // before the stop took effect asks for the same stop: one fg goes on, not one per press.
   void suspend() {
+    drop_suspend_keys();
     restore();
     io_.suspend();
     resume();
     io_.take_continued();
+    drop_suspend_keys();
+  }
+
+  // Takes in what the terminal sent so far, keeping every key but Ctrl-Z for the entry.
+  void drop_suspend_keys() {
+    take_bytes(0);
+    while (std::optional<Key> key = decoder_.next(now_ms())) {
+      if (key->code != Key::Code::Suspend) typed_.push_back(*key);
+    }
   }
 
   // Follows what happened to the terminal under the program: a change of its size (curses

@@ -228,7 +228,8 @@ TEST(TerminalChanges, CtrlZSuspendsAndFgRepaintsTheEntryWhereItWas) {
     shell.enter("TERM=" + term + " " + bin_dir() + "/geomapdb");
     ASSERT_TRUE(shell.shows("ENTER MAP DATA BASE NAME: ")) << term;
     shell.type("AB");
-    shell.keys("C-z");
+    // Pressed three times before the program stops: one stop, and one fg continues it.
+    shell.keys("C-z C-z C-z");
     // The shell has the terminal again, and the program stands stopped.
     ASSERT_TRUE(shell.shows("Stopped")) << term;
     shell.enter("jobs -s > stopped");
