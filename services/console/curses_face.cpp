@@ -314,16 +314,18 @@ class CursesFace : public ConsoleFace {
     }
   }
 
-  // Follows what happened to the terminal under the program: a change of its size (curses
-  // hears of it only in its own key reads), or a stop and continue from outside, after which
-  // the shell may have left anything on it and its modes changed.
+  // Follows what happened to the terminal under the program: a change of its size, or a stop and
+  // continue from outside, after which the shell may have left anything on it and its modes
+  // changed.
   void follow_terminal() {
     if (io_.take_continued()) {
       reset_prog_mode();
       repaint_ = true;
     }
+    // A resize that ended at the old size still left the terminal showing whatever it kept.
+    const bool resized = io_.take_resized();
     const std::optional<TerminalSize> size = io_.size();
-    if (size && is_term_resized(size->rows, size->columns)) {
+    if (size && (resized || is_term_resized(size->rows, size->columns))) {
       resize_term(size->rows, size->columns);
       repaint_ = true;
     }

@@ -21,9 +21,14 @@ namespace {
 constexpr long kKeyTailMs = 100;  // for the rest of a key that sends several bytes
 
 volatile std::sig_atomic_t continued = 0;
+volatile std::sig_atomic_t resized = 0;
 
 extern "C" void note_continued(int) {
   continued = 1;
+}
+
+extern "C" void note_resized(int) {
+  resized = 1;
 }
 
 void pause_ms(long ms) {
@@ -41,6 +46,10 @@ class PosixTerminalIo : public TerminalIo {
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
     sigaction(SIGCONT, &action, nullptr);
+    // A resize is noted whatever the program waits on (a key, a slow file, which the note
+    // leaves undisturbed), so the screen is made again at the next look.
+    action.sa_handler = note_resized;
+    sigaction(SIGWINCH, &action, nullptr);
   }
 
   bool input_is_terminal() override { return isatty(STDIN_FILENO) == 1; }
@@ -157,6 +166,12 @@ class PosixTerminalIo : public TerminalIo {
     }
     sigaction(SIGTSTP, &previous, nullptr);
     continued = 0;
+  }
+
+  bool take_resized() override {
+    const bool was = resized != 0;
+    resized = 0;
+    return was;
   }
 
   bool take_continued() override {

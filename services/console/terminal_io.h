@@ -52,6 +52,9 @@ class TerminalIo {
   // terminal back; returns when the process is continued (at once where nothing could continue
   // it, as when suspending is ignored).
   virtual void suspend() {}
+  // Whether the terminal's size was changed since the last call, even when it ended at the
+  // size it had: what it shows may have been cut or moved meanwhile.
+  virtual bool take_resized() { return false; }
   // Whether the process was stopped and continued since the last call: the terminal may show
   // anything now, and its modes may have been changed meanwhile.
   virtual bool take_continued() { return false; }

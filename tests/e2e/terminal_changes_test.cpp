@@ -13,6 +13,7 @@
 #include "tests/support/program_run.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_paths.h"
+#include "tests/support/tmux_fifo_feed.h"
 #include "tests/support/tmux_pane.h"
 #include "tests/support/tmux_session.h"
 
@@ -139,6 +140,44 @@ TEST(TerminalChanges, EveryResizeRepaintsTheWholeViewFromTheScreen) {
                    {"", 40, 25, 1, 7, false},
                    {"", 80, 25, 1, 1, false},
                });
+}
+
+// Two resizes that end at the old size while the program waits on a slow point file (a FIFO
+// that has no writer yet), not on a key: the next prompt shows the whole screen as it is.
+TEST(TerminalChanges, AResizeDuringASlowFileIsNeverLost) {
+  if (!tmux_available()) GTEST_SKIP() << "tmux is missing";
+  TempDir dir;
+  FifoFeed points(dir.file("slow.fifo"));
+  TmuxSession session(dir, "geomapdb");
+  ASSERT_TRUE(session.started);
+  go_to_type_prompt(session);
+  session.enter("1");
+  ASSERT_TRUE(session.shows("DD,MM,SS,C,DDD,MM,SS,C: "));
+  session.enter("34,52,30,N,118,7,30,W");
+  ASSERT_TRUE(session.shows("ENTER INPUT FILENAME: "));
+  session.type("slow.fifo");
+  ASSERT_TRUE(session.shows("ENTER INPUT FILENAME: slow.fifo"));
+  std::vector<std::string> expected = row_texts(session.pane);
+  session.keys("Enter");
+  ASSERT_TRUE(session.waits_in("wait_for_partner"));
+  session.resize(40, 10);
+  session.resize(80, 25);
+  ASSERT_TRUE(points.write(kPoint));
+  points.close();
+  const auto file_row =
+      std::find(expected.begin(), expected.end(), "ENTER INPUT FILENAME: slow.fifo");
+  ASSERT_NE(file_row, expected.end());
+  *(file_row + 1) = "ENTER CODE FOR POINTS:";
+  EXPECT_TRUE(session.shows_rows(expected)) << [&] {
+    std::string shown;
+    for (const std::string& row : row_texts(session.pane)) shown += row + "|\n";
+    return shown;
+  }();
+  session.enter("7");
+  ASSERT_TRUE(session.shows("ANOTHER FILE?(Y/N) "));
+  session.enter("N");
+  EXPECT_EQ(session.status(), "0\n");
+  EXPECT_EQ(dir.read("MYDB.NDX").size(), 40u);
 }
 
 TEST(TerminalChanges, ANarrowViewFollowsTheCursorBothWays) {

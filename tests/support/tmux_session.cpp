@@ -1,9 +1,14 @@
 #include "tests/support/tmux_session.h"
 
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <exception>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 
 #include "tests/support/test_paths.h"
@@ -72,6 +77,19 @@ void TmuxSession::resize(int columns, int rows) {
         .run("resize-window -t run -x " + std::to_string(columns) + " -y " + std::to_string(rows))
         .has_value();
   });
+  // tmux gives the size to the pane's terminal a little later, and one undone before that
+  // never reaches it at all: the resize is done once the terminal itself has the size.
+  eventually([&] {
+    const std::optional<std::string> tty =
+        tmux.run("display-message -p -t " + target + " '#{pane_tty}'");
+    if (!tty) return false;
+    const int fd = open(tty->substr(0, tty->find('\n')).c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) return false;
+    winsize size{};
+    const bool got = ioctl(fd, TIOCGWINSZ, &size) == 0;
+    close(fd);
+    return got && size.ws_col == columns && size.ws_row == rows;
+  });
 }
 
 bool TmuxSession::shows(const std::string& text) {
@@ -135,6 +153,24 @@ std::string TmuxSession::status() {
     return !text.empty();
   });
   return text;
+}
+
+bool TmuxSession::waits_in(const std::string& kernel_function) {
+  return eventually([&] {
+    // The pane runs a shell, and the program is its child.
+    const std::optional<std::string> shell =
+        tmux.run("display-message -p -t " + target + " '#{pane_pid}'");
+    if (!shell) return false;
+    const std::string pid = shell->substr(0, shell->find('\n'));
+    std::ifstream children("/proc/" + pid + "/task/" + pid + "/children");
+    std::string child;
+    while (children >> child) {
+      std::ifstream wchan("/proc/" + child + "/wchan");
+      std::string function;
+      if (std::getline(wchan, function) && function == kernel_function) return true;
+    }
+    return false;
+  });
 }
 
 std::vector<std::string> row_texts(const std::vector<PaneRow>& pane) {

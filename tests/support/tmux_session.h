@@ -43,6 +43,9 @@ struct TmuxSession {
   std::string cursor_row();
   // Waits until the program has ended; its exit status.
   std::string status();
+  // Waits until the pane's program sleeps in the kernel function named (as /proc tells it),
+  // such as "wait_for_partner" for the open of a FIFO without a writer.
+  bool waits_in(const std::string& kernel_function);
 
   const TempDir& dir;
   TmuxServer tmux;
