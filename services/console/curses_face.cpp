@@ -1,6 +1,6 @@
-// The full-screen face: the screen model painted into the terminal's top-left 80 x 25 cells (or
-// the part of it that holds the cursor, on a smaller terminal), and keys read as raw bytes and
-// decoded by our own key decoder. The only file that talks to curses.
+// The full-screen face: the screen model painted into the terminal's top-left 80 x 25 cells (on
+// a smaller terminal the rows around the cursor, the cursor's own row moved to show it), and
+// keys read as raw bytes and decoded by our own key decoder. The only file that talks to curses.
 
 #include <langinfo.h>
 
@@ -84,15 +84,22 @@ HighByteKeys high_byte_keys() {
   return keys;
 }
 
+// The first model column the cursor's row shows from in a view of `shown` columns: the row's
+// start whenever the cursor can be seen from there, else as much of the row before the cursor
+// (the prompt, and what is typed of the reply) as fits with it. Every other row shows from its
+// start, so the lines above the prompt ("Redo from start") stay readable.
+int cursor_row_start(int cursor, int shown) {
+  return cursor <= shown ? 1 : cursor - shown + 1;
+}
+
 bool locale_is_utf8() {
   const char* codeset = nl_langinfo(CODESET);
   return codeset != nullptr &&
          (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
 }
 
-// The first model row (or column) a view of `shown` cells out of `total` starts at: the
-// screen's start whenever the cursor can be seen from there (so a prompt shows with its
-// reply), else moved no more than needed to hold the cursor.
+// The first model row a view of `shown` rows out of `total` starts at: the screen's top
+// whenever the cursor can be seen from there, else moved no more than needed to hold it.
 int follow(int start, int cursor, int shown, int total) {
   if (cursor <= shown) return 1;
   if (cursor < start) start = cursor;
@@ -350,7 +357,7 @@ class CursesFace : public ConsoleFace {
   }
 
   bool row_is_blank(const ScreenModel& model, int row) const {
-    for (int column = left_; column < left_ + shown_columns_; ++column) {
+    for (int column = 1; column <= shown_columns_; ++column) {
       const unsigned char ch = model.cell(row, column).ch;
       if (ch != ' ' && ch != 0) return false;
     }
@@ -373,12 +380,14 @@ class CursesFace : public ConsoleFace {
     shown_columns_ = std::min(columns, kScreenColumns);
     const int cursor_column = std::min(model.column(), kScreenColumns);
     top_ = follow(top_, model.row(), shown_rows, kScreenRows);
-    left_ = follow(left_, cursor_column, shown_columns_, kScreenColumns);
+    const int left = cursor_row_start(cursor_column, shown_columns_);
 
     std::array<cchar_t, kScreenColumns> line{};
     for (int view_row = 0; view_row < shown_rows; ++view_row) {
       for (int view_column = 0; view_column < shown_columns_; ++view_column) {
-        const Cell& cell = model.cell(top_ + view_row, left_ + view_column);
+        const int model_row = top_ + view_row;
+        const Cell& cell =
+            model.cell(model_row, (model_row == model.row() ? left : 1) + view_column);
         const CellStyle style = cell_style(cell.attribute, depth_);
         attr_t attributes = A_NORMAL;
         if (style.bold) attributes |= A_BOLD;
@@ -390,7 +399,7 @@ class CursesFace : public ConsoleFace {
       mvwadd_wchnstr(stdscr, view_row, 0, line.data(), shown_columns_);
     }
     show_size_note(model, rows, columns);
-    wmove(stdscr, model.row() - top_, cursor_column - left_);
+    wmove(stdscr, model.row() - top_, cursor_column - left);
     wrefresh(stdscr);
     painted_version_ = model.version();
     repaint_ = false;
@@ -425,8 +434,7 @@ class CursesFace : public ConsoleFace {
   const ScreenModel* shown_model_ = nullptr;  // the model last painted
   ColorDepth depth_ = ColorDepth::None;
   short grey_pair_ = 0;
-  int top_ = 1;  // the model row and column at the terminal's top-left cell
-  int left_ = 1;
+  int top_ = 1;  // the model row at the terminal's top row
   int shown_columns_ = kScreenColumns;
   std::array<wchar_t, 256> glyphs_{};
 };

@@ -64,8 +64,9 @@ void go_to_type_prompt(TmuxSession& session) {
   ASSERT_TRUE(session.shows("ENTER TYPE: "));
 }
 
-// What a view of the 25 x 80 screen shows: `rows` x `columns` cells from model row `top` and
-// column `left`, the size note on its last row where asked.
+// What a view of the 25 x 80 screen shows: `rows` x `columns` cells from model row `top`, the
+// cursor's row from column `left` and every other row from its start, the size note on its last
+// row where asked.
 struct View {
   const char* change;  // a tmux command on the window, or "" for none
   int columns;
@@ -75,21 +76,22 @@ struct View {
   bool note;
 };
 
-std::vector<std::string> view_of(std::vector<std::string> model, const View& view) {
+std::vector<std::string> view_of(std::vector<std::string> model, int cursor_row, const View& view) {
   model.resize(25);
   std::vector<std::string> shown;
   for (int row = 0; row < view.rows; ++row) {
     const std::string& text = model[static_cast<std::size_t>(view.top - 1 + row)];
-    shown.push_back(text.size() < static_cast<std::size_t>(view.left)
+    const int left = view.top + row == cursor_row ? view.left : 1;
+    shown.push_back(text.size() < static_cast<std::size_t>(left)
                         ? ""
-                        : text.substr(static_cast<std::size_t>(view.left - 1),
+                        : text.substr(static_cast<std::size_t>(left - 1),
                                       static_cast<std::size_t>(view.columns)));
   }
   if (view.note) shown.back() = kSizeNote.substr(0, static_cast<std::size_t>(view.columns));
   return shown;
 }
 
-void expect_views(TmuxSession& session, const std::vector<std::string>& model,
+void expect_views(TmuxSession& session, const std::vector<std::string>& model, int cursor_row,
                   const std::vector<View>& views) {
   for (const View& view : views) {
     const std::string change = view.change;
@@ -98,7 +100,7 @@ void expect_views(TmuxSession& session, const std::vector<std::string>& model,
     } else {
       ASSERT_TRUE(session.tmux.run(change)) << change;
     }
-    EXPECT_TRUE(session.shows_rows(view_of(model, view)))
+    EXPECT_TRUE(session.shows_rows(view_of(model, cursor_row, view)))
         << view.columns << "x" << view.rows << " " << change << "\n"
         << [&] {
              std::string shown;
@@ -116,7 +118,7 @@ TEST(TerminalChanges, EveryResizeRepaintsTheWholeViewFromTheScreen) {
   go_to_type_prompt(session);
   session.type("12");
   ASSERT_TRUE(session.shows(11, 1, "ENTER TYPE: 12"));
-  expect_views(session, kTypePromptRows,
+  expect_views(session, kTypePromptRows, 11,
                {
                    {"", 80, 10, 2, 1, false},  // the cursor's row stays in sight
                    {"", 80, 25, 1, 1, false},
@@ -133,11 +135,11 @@ TEST(TerminalChanges, EveryResizeRepaintsTheWholeViewFromTheScreen) {
   message.resize(25);
   message[24] = "INVALID TYPE OF MAP - HIT ANY KEY TO CONTINUE";
   ASSERT_TRUE(session.shows(25, 1, message[24]));
-  expect_views(session, message,
+  expect_views(session, message, 25,
                {
                    {"", 80, 10, 16, 1, false},
                    {"", 80, 25, 1, 1, false},
-                   {"", 40, 25, 1, 7, false},
+                   {"", 40, 25, 1, 7, false},  // the message's row moved, no other
                    {"", 80, 25, 1, 1, false},
                });
 }

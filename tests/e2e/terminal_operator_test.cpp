@@ -100,6 +100,49 @@ TEST(TerminalOperator, EveryPromptAndReplyIsVisibleOnSmallTerminals) {
   }
 }
 
+// On a terminal narrower than a prompt the cursor's row shows as much of the prompt as fits
+// with the cursor, so each corner prompt says which corner it asks for, and the rows above
+// show from their start, so "Redo from start" is read whole.
+TEST(TerminalOperator, NarrowTerminalsShowWhatEachPromptAsksFor) {
+  if (!tmux_available()) GTEST_SKIP() << "tmux is missing";
+  struct Size {
+    int columns;
+    int rows;
+  };
+  for (const Size size : {Size{30, 12}, Size{20, 5}}) {
+    const std::string at = std::to_string(size.columns) + "x" + std::to_string(size.rows);
+    // The cursor's row with the cursor after the prompt: in its last column when need be.
+    const auto shown = [&](const std::string& prompt) {
+      const std::size_t room = static_cast<std::size_t>(size.columns) - 1;
+      std::string tail = prompt.size() > room ? prompt.substr(prompt.size() - room) : prompt;
+      return tail.erase(tail.find_last_not_of(' ') + 1);
+    };
+    TempDir dir;
+    TmuxSession session(dir, "xymapdb", "xterm-256color", size.columns, size.rows);
+    ASSERT_TRUE(session.started);
+    const auto answer = [&](const std::string& prompt, const std::string& reply) {
+      EXPECT_TRUE(eventually([&] { return session.cursor_row() == shown(prompt); }))
+          << at << " " << prompt << ": " << session.cursor_row();
+      session.enter(reply);
+    };
+    answer("ENTER MAP DATA BASE NAME: ", "XY");
+    answer("ENTER TITLE OF MAP: ", "PLAN");
+    answer("ENTER OPTION: ", "3");
+    for (const std::string corner : {"UPPER LEFT CORNER (X,Y):  ", "LOWER LEFT CORNER (X,Y):  ",
+                                     "LOWER RIGHT CORNER (X,Y): ", "UPPER RIGHT CORNER (X,Y): "}) {
+      if (size.columns == 30)
+        EXPECT_NE(shown("ENTER " + corner).find(corner.substr(0, 10)), std::string::npos);
+      answer("ENTER " + corner, "1");  // one number for two: asked again
+      EXPECT_TRUE(session.shows("Redo from start")) << at;
+      answer("ENTER " + corner, "10,20");
+    }
+    answer("ENTER INPUT FILENAME: ", "");  // no point file named: error 52
+    ASSERT_TRUE(session.shows("Hit any key")) << at;
+    session.type("x");
+    EXPECT_EQ(session.status(), "52\n") << at;
+  }
+}
+
 TEST(TerminalOperator, ABreakStaysInSightAfterTheProgramEnded) {
   if (!tmux_available()) GTEST_SKIP() << "tmux is missing";
   for (const std::string& term : kTerminalTypes) {
