@@ -74,8 +74,9 @@ std::vector<PreviewCase> cases() {
        geo,
        kGood + ",52\r\n",
        0,
-       2,
-       {"comma ends the line", "ends at column 2"}},
+       3,
+       {"comma ends the line", "ends at column 2"},
+       "the line goes on after the longitude with \"52\": a trailing column"},
       {"byte-order mark",
        geo,
        "\xEF\xBB\xBF" + kGood + "\r\n" + kGood + "\r\n",
@@ -254,13 +255,16 @@ TEST(Mapdbpoints, ExitStatusAndReport) {
             "line,status,identifier,first,second,message\r\n"
             "1,dropped,,,,\"columns 1-5 hold \"\"HEADE\"\", not a five-digit identifier\"\r\n"
             "2,point,1,34.875,-118.125,\r\n"
+            "2,warning,1,34.875,-118.125,\"the line goes on after the longitude with \"\"52\"\": a "
+            "trailing column (an elevation, a date?): delete it, or let --fix --drop-extra-columns "
+            "drop it\"\r\n"
             "2,warning,1,34.875,-118.125,a comma ends the line here: the rest of the line is "
             "read as the next point line\r\n"
             "2,point,52,0,0,\r\n"
             "2,warning,52,0,0,\"the line ends at column 2: the fields after it are empty "
             "(numbers 0, hemisphere S or W)\"\r\n"
             "3,dropped,,,,empty line\r\n");
-  EXPECT_EQ(warned.err, "3 lines read, 2 points, 2 dropped, 3 warnings\n");
+  EXPECT_EQ(warned.err, "3 lines read, 2 points, 2 dropped, 4 warnings\n");
 
   // A dropped line leads with its slip, then the builder's reason.
   dir.write("short.txt", "    1 34 52 30.000N118 07 30.000W\r\n");
