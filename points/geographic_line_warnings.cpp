@@ -2,9 +2,11 @@
 
 #include <cmath>
 #include <cstdio>
+#include <optional>
 
 #include "geo/point_line.h"
 #include "points/message_text.h"
+#include "services/errors/runtime_error.h"
 #include "services/input/number_grammar.h"
 
 namespace mapdb {
@@ -78,7 +80,8 @@ void check_letter(std::string_view line, PointLineField field, char positive, ch
 
 }  // namespace
 
-void geographic_line_warnings(std::string_view line, std::vector<std::string>& warnings) {
+void geographic_line_warnings(std::string_view line, const GeographicPoint& point,
+                              std::vector<std::string>& warnings) {
   if (line.size() < kLastPointLineColumn) {
     warnings.push_back("the line ends at column " + std::to_string(line.size()) +
                        ": the fields after it are empty (numbers 0, hemisphere S or W)");
@@ -92,6 +95,22 @@ void geographic_line_warnings(std::string_view line, std::vector<std::string>& w
   for (const NumberField& number : kNumberFields) check_number_field(line, number, warnings);
   check_letter(line, kLatitudeLetterField, 'N', 'S', warnings);
   check_letter(line, kLongitudeLetterField, 'E', 'W', warnings);
+  if (std::fabs(point.latitude) > 90.0) {
+    warnings.push_back("latitude " + number_text(point.latitude) + " is beyond 90 degrees");
+  }
+  if (std::fabs(point.longitude) > 180.0) {
+    warnings.push_back("longitude " + number_text(point.longitude) + " is beyond 180 degrees");
+  }
+}
+
+void geographic_line_warnings(std::string_view line, std::vector<std::string>& warnings) {
+  std::optional<GeographicPoint> point;
+  try {
+    point = convert_point_line(line);
+  } catch (const RuntimeError&) {
+    return;
+  }
+  if (point) geographic_line_warnings(line, *point, warnings);
 }
 
 }  // namespace mapdb

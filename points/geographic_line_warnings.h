@@ -9,6 +9,12 @@
 
 namespace mapdb {
 
+struct GeographicPoint;
+
+// The warnings about a line the builder accepts, and whose point it gives.
+void geographic_line_warnings(std::string_view line, const GeographicPoint& point,
+                              std::vector<std::string>& warnings);
+// The same for a line not yet converted: nothing for a line the builder drops or stops at.
 void geographic_line_warnings(std::string_view line, std::vector<std::string>& warnings);
 
 }  // namespace mapdb

@@ -10,6 +10,7 @@
 #include "points/loose_planar_line.h"
 #include "points/loose_point_line.h"
 #include "points/message_text.h"
+#include "points/planar_value_warnings.h"
 #include "points/raw_lines.h"
 #include "services/errors/runtime_error.h"
 #include "services/files/channels.h"
@@ -66,6 +67,12 @@ class PointFileCheck {
       summary_.stop_line = line;
       summary_.stop_text = "the builder stops here with run-time error " +
                            std::to_string(e.number()) + " \"" + e.text() + "\"";
+      if (e.number() == err::kInputPastEnd && options_.variant == MapVariant::Planar) {
+        summary_.stop_text += raw_.take_to(input_->offset()).holds_digits
+                                  ? ": the file's numbers are not a multiple of three "
+                                    "(identifier, X and Y for each point)"
+                                  : ": an empty line at the end of the file: delete it";
+      }
       ++summary_.warnings;
     }
     finish_file();
@@ -112,23 +119,16 @@ class PointFileCheck {
                                                printable(cut_field(text, kIdentifierField)) +
                                                "\", not a five-digit identifier";
       if (!text.empty()) {
-        ++summary_.warnings;
+        dropped_warned_ = true;
         if (!mark) put_geographic_slip(item, raw);
       }
       return;
     }
     item.point = true;
-    geographic_line_warnings(text, warnings);
+    geographic_line_warnings(text, *point, warnings);
     item.identifier = stored(point->identifier);
     item.latitude_or_x = stored(point->latitude);
     item.longitude_or_y = stored(point->longitude);
-    if (std::fabs(item.latitude_or_x) > 90.0) {
-      warnings.push_back("latitude " + number_text(item.latitude_or_x) + " is beyond 90 degrees");
-    }
-    if (std::fabs(item.longitude_or_y) > 180.0) {
-      warnings.push_back("longitude " + number_text(item.longitude_or_y) +
-                         " is beyond 180 degrees");
-    }
     if (!warnings.empty() && !mark) put_geographic_slip(item, raw);
     check_sheet(options_, item, warnings);
   }
@@ -144,37 +144,25 @@ class PointFileCheck {
 
   void put_planar_slip(CheckedItem& item, const RawItem& raw) {
     if (!raw.starts_line || raw.inner_line_ends > 0) return;
-    const LoosePlanarReading reading = read_loose_planar_line(raw_.current_line());
-    if (reading.read) return;
-    item.warnings.insert(item.warnings.begin(), reading.reason);
+    std::string_view line = raw_.current_line();
+    if (line.substr(0, kByteOrderMark.size()) == kByteOrderMark) {
+      if (item.line != 1) return;  // a mark further on is a word, as the builder reads it
+      item.warnings.insert(item.warnings.begin(),
+                           "the file starts with a UTF-8 byte-order mark, which xymapdb reads "
+                           "as part of the identifier: save the file without it");
+      return;
+    }
+    const LoosePlanarReading reading = read_loose_planar_line(line);
+    const std::string& slip = reading.read ? reading.slip : reading.reason;
+    if (!slip.empty()) item.warnings.insert(item.warnings.begin(), slip);
   }
 
   void read_planar(CheckedItem& item) {
     read_planar_point(*input_, point_);
     const RawItem& raw = raw_.take_to(input_->offset());
     auto& warnings = item.warnings;
-    static constexpr const char* kNames[] = {"identifier", "X", "Y"};
-    float values[3];
-    for (std::size_t i = 0; i < 3; ++i) {
-      const double read = point_.read[i];
-      if (!is_encodable(point_.stored[i])) {
-        // A 4-byte real holds it, the data base's real does not.
-        raise_runtime_error(err::kOverflow);
-      }
-      values[i] = stored(point_.stored[i]);
-      const double moved = std::fabs(static_cast<double>(values[i]) - read);
-      if (values[i] == 0.0f && read != 0.0) {
-        warnings.push_back(std::string(kNames[i]) + " " + number_text(read) +
-                           " is too small for the data base: stored as 0");
-      } else if (moved > options_.tolerance) {
-        const bool lower = static_cast<double>(values[i]) < read;
-        const std::string by =
-            i == 0 ? number_text(moved) : metres_text(moved);  // X and Y are on the ground
-        warnings.push_back(std::string(kNames[i]) + " " + number_text(read) + " is stored as " +
-                           number_text(values[i]) + " (" + by + (lower ? " lower" : " higher") +
-                           "): a 4-byte real keeps about 7 digits");
-      }
-    }
+    const std::array<float, 3> values =
+        planar_value_warnings(point_.read, point_.stored, options_.tolerance, warnings);
     item.point = true;
     item.identifier = values[0];
     item.latitude_or_x = values[1];
@@ -191,7 +179,8 @@ class PointFileCheck {
         (point_.read[0] == 0.0 || point_.read[1] == 0.0 || point_.read[2] == 0.0)) {
       warnings.push_back("the line holds words, which read as the number 0");
     }
-    if (!warnings.empty()) put_planar_slip(item, raw);
+    // Bytes of no number (semicolons, quotes, a byte-order mark) may be read as part of one.
+    if (!warnings.empty() || raw.holds_other) put_planar_slip(item, raw);
     check_sheet(options_, item, warnings);
   }
 
@@ -205,7 +194,13 @@ class PointFileCheck {
     } else {
       ++summary_.dropped;
     }
-    summary_.warnings += item.warnings.size();
+    // One slip, one warning: what follows from it on the same line is not counted again.
+    const bool warned = !item.warnings.empty() || dropped_warned_;
+    dropped_warned_ = false;
+    if (warned && item.line != last_warned_line_) {
+      ++summary_.warnings;
+      last_warned_line_ = item.line;
+    }
     if (sink_) sink_(item);
   }
 
@@ -226,6 +221,8 @@ class PointFileCheck {
   TextInput* input_ = nullptr;
   PlanarReading point_;
   PointCheckSummary summary_;
+  bool dropped_warned_ = false;  // the item is a dropped line that is not empty
+  std::uint64_t last_warned_line_ = 0;
 };
 
 }  // namespace

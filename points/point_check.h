@@ -62,7 +62,9 @@ struct PointCheckSummary {
   std::uint64_t lines_read = 0;
   std::uint64_t points = 0;
   std::uint64_t dropped = 0;
-  std::uint64_t warnings = 0;  // every warning, a dropped line that is not empty included
+  // The lines warned about (a dropped line that is not empty included), each once however
+  // many consequences its slip has; a stop and each file warning count one more.
+  std::uint64_t warnings = 0;
   // Where the builder would stop with a run-time error: the line and the report.
   std::optional<std::uint64_t> stop_line;
   std::string stop_text;

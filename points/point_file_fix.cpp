@@ -1,5 +1,6 @@
 #include "points/point_file_fix.h"
 
+#include <array>
 #include <optional>
 
 #include "geo/point_line.h"
@@ -7,9 +8,12 @@
 #include "points/loose_planar_line.h"
 #include "points/loose_point_line.h"
 #include "points/message_text.h"
+#include "points/planar_value_warnings.h"
 #include "services/errors/runtime_error.h"
 #include "services/files/block_reader.h"
 #include "services/files/file.h"
+#include "services/input/number_grammar.h"
+#include "xy/planar_point.h"
 
 namespace mapdb {
 namespace {
@@ -42,18 +46,73 @@ bool is_blank(std::string_view line) {
   return line.find_first_not_of(" \t") == std::string_view::npos;
 }
 
+std::string outside_sheet(const FixOptions& options, double a, double b) {
+  if (!options.sheet) return {};
+  const SheetBounds& s = *options.sheet;
+  if (a >= s.min_latitude_or_x && a <= s.max_latitude_or_x && b >= s.min_longitude_or_y &&
+      b <= s.max_longitude_or_y)
+    return {};
+  return "the point lies outside the sheet (" + number_text(a) + ", " + number_text(b) + ")";
+}
+
+// What the check would warn about in a geographic line written as `text`; empty for none.
+std::string geographic_verdict(std::string_view text, const FixOptions& options) {
+  std::optional<GeographicPoint> point;
+  try {
+    point = convert_point_line(text);
+  } catch (const RuntimeError& e) {
+    return "geomapdb stops at this line with run-time error " + std::to_string(e.number());
+  }
+  if (!point) return "geomapdb drops the line";
+  std::vector<std::string> warnings;
+  geographic_line_warnings(text, *point, warnings);
+  if (!warnings.empty()) return warnings.front();
+  return outside_sheet(options, point->latitude, point->longitude);
+}
+
+// The same for a planar line of three numbers between commas.
+std::string planar_verdict(std::string_view text, const FixOptions& options) {
+  std::array<double, 3> read{};
+  std::array<float, 3> real4{};
+  std::vector<std::string> warnings;
+  std::array<float, 3> values{};
+  try {
+    std::size_t from = 0;
+    for (std::size_t i = 0; i < 3; ++i) {
+      const std::size_t comma = text.find(',', from);
+      read[i] = scan_number(text.substr(from, comma - from)).value;
+      real4[i] = planar_value(read[i]);
+      from = comma + 1;
+    }
+    values = planar_value_warnings(read, real4, options.tolerance, warnings);
+  } catch (const RuntimeError& e) {
+    return "xymapdb stops at a number of this line with run-time error " +
+           std::to_string(e.number());
+  }
+  if (!warnings.empty()) return warnings.front();
+  return outside_sheet(options, values[1], values[2]);
+}
+
 class Fix {
  public:
-  Fix(FileSystem& file_system, const std::string& name, MapVariant variant,
+  Fix(FileSystem& file_system, const std::string& name, const FixOptions& options,
       const FixOutputSink& output, const FixLineSink& report)
       : reader_(File::open_input(file_system, name)),
-        variant_(variant),
+        options_(options),
         output_(output),
         report_(report) {}
 
   FixSummary run() {
     while (next_line()) {
       ++summary_.lines;
+      if (options_.variant == MapVariant::Planar && !long_line_ && is_blank(line_) &&
+          summary_.lines > 1) {
+        // Kept back: xymapdb stops at empty lines at the end of its file.
+        if (blank_lines_.empty()) first_blank_ = summary_.lines;
+        blank_lines_.push_back(line_);
+        continue;
+      }
+      write_blank_lines();
       if (long_line_) {
         left("the line is longer than " + std::to_string(kLongestRead) +
              " characters: no point line is");
@@ -62,10 +121,27 @@ class Fix {
       }
       output_(kLineEnd);
     }
+    if (!blank_lines_.empty()) {
+      FixedLine fixed;
+      fixed.line = first_blank_;
+      fixed.changed = true;
+      fixed.note = count_text(blank_lines_.size(), "empty line", "empty lines") +
+                   " at the end removed: xymapdb stops at them with run-time error 62";
+      ++summary_.changed;
+      report_(fixed);
+    }
     return summary_;
   }
 
  private:
+  void write_blank_lines() {
+    for (const std::string& blank : blank_lines_) {
+      output_(blank);
+      output_(kLineEnd);
+    }
+    blank_lines_.clear();
+  }
+
   // Reads the next line into line_ (a long one is copied out as it is read, its start kept);
   // false at the end of the file.
   bool next_line() {
@@ -123,23 +199,10 @@ class Fix {
     std::string fixed;
     if (is_blank(line)) {
       fixed = line;
-    } else if (variant_ == MapVariant::Geographic) {
-      const LooseReading reading = reads_right(line) ? LooseReading{} : read_loose_point_line(line);
-      if (reads_right(line)) {
-        fixed = line;
-      } else if (reading.read) {
-        fixed = reading.fixed;
-        if (!reading.rounding.empty()) note += (note.empty() ? "" : ", ") + reading.rounding;
-      } else {
-        reason = reading.reason;
-      }
+    } else if (options_.variant == MapVariant::Geographic) {
+      repair_geographic(line, fixed, note, reason);
     } else {
-      const LoosePlanarReading reading = read_loose_planar_line(line);
-      if (reading.read) {
-        fixed = reading.fixed;
-      } else {
-        reason = reading.reason;
-      }
+      repair_planar(line, fixed, note, reason);
     }
     if (!reason.empty()) {
       if (note.empty()) {
@@ -154,6 +217,42 @@ class Fix {
     }
     write_as(fixed, note);
     return true;
+  }
+
+  static void add_note(std::string& note, const std::string& more) {
+    if (!more.empty()) note += (note.empty() ? "" : ", ") + more;
+  }
+
+  // The line as the builder needs it, or why it is left: the verdict of the check on what
+  // would be written has the last word.
+  void repair_geographic(std::string_view line, std::string& fixed, std::string& note,
+                         std::string& reason) {
+    if (reads_right(line)) {
+      fixed = line;
+    } else {
+      LooseOptions loose;
+      loose.drop_extra_columns = options_.drop_extra_columns;
+      const LooseReading reading = read_loose_point_line(line, loose);
+      if (!reading.read) {
+        reason = reading.reason;
+        return;
+      }
+      fixed = reading.fixed;
+      add_note(note, reading.rounding);
+    }
+    reason = geographic_verdict(fixed, options_);
+  }
+
+  void repair_planar(std::string_view line, std::string& fixed, std::string& note,
+                     std::string& reason) {
+    const LoosePlanarReading reading = read_loose_planar_line(line, options_.drop_extra_columns);
+    if (!reading.read) {
+      reason = reading.reason;
+      return;
+    }
+    fixed = reading.fixed;
+    add_note(note, reading.note);
+    if (!fixed.empty()) reason = planar_verdict(fixed, options_);
   }
 
   // Writes the line as given; a change from what was typed is reported (and counted).
@@ -182,20 +281,23 @@ class Fix {
   }
 
   BlockReader reader_;
-  MapVariant variant_;
+  const FixOptions& options_;
   const FixOutputSink& output_;
   const FixLineSink& report_;
   std::string line_;
   std::string kept_start_;  // the start of a long line, for the report
   bool long_line_ = false;
+  std::vector<std::string> blank_lines_;  // planar: empty lines not yet known to be the last
+  std::uint64_t first_blank_ = 0;
   FixSummary summary_;
 };
 
 }  // namespace
 
-FixSummary fix_point_file(FileSystem& file_system, const std::string& name, MapVariant variant,
-                          const FixOutputSink& output, const FixLineSink& report) {
-  Fix fix(file_system, name, variant, output, report);
+FixSummary fix_point_file(FileSystem& file_system, const std::string& name,
+                          const FixOptions& options, const FixOutputSink& output,
+                          const FixLineSink& report) {
+  Fix fix(file_system, name, options, output, report);
   return fix.run();
 }
 

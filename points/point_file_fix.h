@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "mapdb/map_database.h"
+#include "points/point_check.h"
 
 namespace mapdb {
 
@@ -31,12 +32,29 @@ struct FixSummary {
   bool line_ends_changed = false;  // a line end other than CR LF, or none after the last line
 };
 
+// What the repair does beside the form of the lines; a line the check would warn about with
+// the same sheet and tolerance is listed, never passed.
+struct FixOptions {
+  MapVariant variant = MapVariant::Geographic;
+  bool drop_extra_columns = false;  // columns after the longitude, or after Y
+  std::optional<SheetBounds> sheet;
+  double tolerance = 0.001;
+};
+
 using FixLineSink = std::function<void(const FixedLine&)>;
 using FixOutputSink = std::function<void(std::string_view bytes)>;
 
 // Reads the point file and hands the copy's bytes to `output` in order and every changed
 // or left line to `report`. A file that cannot be opened or read raises its RuntimeError.
-FixSummary fix_point_file(FileSystem& file_system, const std::string& name, MapVariant variant,
-                          const FixOutputSink& output, const FixLineSink& report);
+FixSummary fix_point_file(FileSystem& file_system, const std::string& name,
+                          const FixOptions& options, const FixOutputSink& output,
+                          const FixLineSink& report);
+inline FixSummary fix_point_file(FileSystem& file_system, const std::string& name,
+                                 MapVariant variant, const FixOutputSink& output,
+                                 const FixLineSink& report) {
+  FixOptions options;
+  options.variant = variant;
+  return fix_point_file(file_system, name, options, output, report);
+}
 
 }  // namespace mapdb

@@ -106,9 +106,18 @@ SheetBounds parse_sheet(const std::string& text, MapVariant variant) {
 }
 
 PointsOptions parse_points_options(const std::vector<std::string>& arguments) {
-  static constexpr OptionSpec kOptions[] = {
-      {"geo"},          {"xy"},    {"sheet", 0, true}, {"tolerance", 0, true}, {"format", 0, true},
-      {"fix", 0, true}, {"force"}, {"verbose", 'v'},   {"help", 'h'},          {"version"}};
+  static constexpr OptionSpec kOptions[] = {{"geo"},
+                                            {"xy"},
+                                            {"sheet", 0, true},
+                                            {"tolerance", 0, true},
+                                            {"format", 0, true},
+                                            {"fix", 0, true},
+                                            {"force"},
+                                            {"verbose", 'v'},
+                                            {"help", 'h'},
+                                            {"version"},
+                                            {"drop-extra-columns"},
+                                            {"summary"}};
   const CommandLine line = parse_command_line(arguments, kOptions);
   PointsOptions options;
   std::optional<MapVariant>& variant = options.variant;
@@ -121,6 +130,10 @@ PointsOptions parse_points_options(const std::vector<std::string>& arguments) {
       options.verbose = true;
     } else if (option.name == "force") {
       options.force = true;
+    } else if (option.name == "drop-extra-columns") {
+      options.drop_extra_columns = true;
+    } else if (option.name == "summary") {
+      options.summary = true;
     } else if (option.name == "geo" || option.name == "xy") {
       const MapVariant v = option.name == "geo" ? MapVariant::Geographic : MapVariant::Planar;
       if (variant && *variant != v) throw PointsUsageError("--geo and --xy exclude each other");
@@ -146,8 +159,8 @@ PointsOptions parse_points_options(const std::vector<std::string>& arguments) {
   if (options.force && options.fix_output.empty()) {
     throw PointsUsageError("--force goes with --fix OUT");
   }
-  if (!options.fix_output.empty() && (options.sheet_text || options.tolerance_given)) {
-    throw PointsUsageError("--fix writes a copy: --sheet and --tolerance are for the check");
+  if (options.drop_extra_columns && options.fix_output.empty()) {
+    throw PointsUsageError("--drop-extra-columns goes with --fix OUT");
   }
   return options;
 }
@@ -163,7 +176,9 @@ void settle_points_variant(PointsOptions& options, MapVariant variant) {
 const char* points_usage() noexcept {
   return "Usage: mapdbpoints [--geo|--xy] [--sheet CORNERS] [--tolerance T]\n"
          "                   [--format text|csv] [--verbose] FILE\n"
-         "       mapdbpoints [--geo|--xy] --fix OUT [--force] [--format text|csv] FILE\n"
+         "       mapdbpoints [--geo|--xy] --fix OUT [--force] [--drop-extra-columns]\n"
+         "                   [--sheet CORNERS] [--tolerance T] [--format text|csv] FILE\n"
+         "FILE may be - for standard input.\n"
          "Reads the point FILE as geomapdb (--geo) or xymapdb (--xy) will read it and says,\n"
          "line by line, what the data base will hold: each point with its identifier and its\n"
          "two stored values, each line that will be dropped and why, and warnings.\n"
@@ -186,7 +201,12 @@ const char* points_usage() noexcept {
          "  --fix OUT          write a copy of FILE to OUT with every line that can be read\n"
          "                     one way only rewritten as the builder needs it, and list the\n"
          "                     lines changed and those left as they are; FILE is not changed\n"
-         "  --force            let --fix replace an existing OUT\n"
+         "  --force            let --fix replace an existing OUT (and a OUT.part left by\n"
+         "                     an interrupted run)\n"
+         "  --drop-extra-columns  with --fix: drop columns after the longitude (or Y),\n"
+         "                     such as an elevation, and list each line so changed\n"
+         "  --summary          one line per kind of warning, with its count and first\n"
+         "                     lines, instead of the report line by line\n"
          "  -h, --help         show this help\n"
          "  --version          show the version\n"
          "\n"

@@ -21,10 +21,13 @@ struct PointsOptions {
   std::optional<std::string> sheet_text;  // --sheet, read once the variant is known
   bool tolerance_given = false;
   PointsFormat format = PointsFormat::Text;
-  bool verbose = false;  // also what the builder does that changes nothing
+  bool verbose = false;
+  bool summary = false;  // --summary: one line per kind of warning  // also what the builder does
+                         // that changes nothing
   // --fix OUT: the repaired copy to write, and whether it may replace a file.
   std::string fix_output;
   bool force = false;
+  bool drop_extra_columns = false;  // --drop-extra-columns, with --fix
   bool help = false;
   bool version = false;
 };

@@ -168,9 +168,13 @@ int run_fix(const PointsOptions& options, FileSystem& file_system, std::ostream&
   FixReport report(options.format, out);
   try {
     FixCopy copy(file_system, options.fix_output, options.file, options.force);
+    FixOptions fix;
+    fix.variant = options.check.variant;
+    fix.drop_extra_columns = options.drop_extra_columns;
+    fix.sheet = options.check.sheet;
+    fix.tolerance = options.check.tolerance;
     const FixSummary summary = fix_point_file(
-        file_system, options.file, options.check.variant,
-        [&](std::string_view bytes) { copy.write(bytes); },
+        file_system, options.file, fix, [&](std::string_view bytes) { copy.write(bytes); },
         [&](const FixedLine& line) { report.line(line); });
     copy.finish();
     report.end(summary, options.fix_output, err);

@@ -17,6 +17,12 @@ bool is_line_end(char c) {
   return c == '\r' || c == '\n';
 }
 
+// A byte of a number, a blank or a separator the item reads know.
+bool is_number_byte(char c) {
+  return (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.' || c == ',' || c == ' ' ||
+         c == '\t' || c == '!' || c == '#' || c == '\r' || c == '\n' || c == '\x1A';
+}
+
 bool is_word_letter(char c) {
   const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
   return letter && c != 'e' && c != 'E' && c != 'd' && c != 'D';
@@ -83,7 +89,12 @@ void RawLines::take_byte(char c) {
   } else {
     item_started_ = true;
   }
-  if (is_word_letter(c)) item_.holds_words = true;
+  if (is_word_letter(c)) {
+    item_.holds_words = true;
+  } else if (!is_number_byte(c) && c != 'e' && c != 'E' && c != 'd' && c != 'D') {
+    item_.holds_other = true;
+  }
+  if (c >= '0' && c <= '9') item_.holds_digits = true;
   if (c == '\n' && after_return_) {
     after_return_ = false;
     return;

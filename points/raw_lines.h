@@ -20,7 +20,10 @@ struct RawItem {
   std::uint64_t inner_line_ends = 0;  // line ends inside it, its own final one left out
   char last = '\0';                   // its last byte, when it has one
   bool holds_words = false;           // letters other than those of exponents (e, E, d, D)
-  bool starts_line = false;           // its first byte is the first of a line
+  // Bytes that belong to no number, blank or comma: semicolons, quotes, a byte-order mark.
+  bool holds_other = false;
+  bool holds_digits = false;
+  bool starts_line = false;  // its first byte is the first of a line
   bool ends_line() const noexcept { return size > 0 && (last == '\r' || last == '\n'); }
 };
 
