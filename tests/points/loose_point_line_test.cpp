@@ -163,3 +163,34 @@ TEST(LoosePointLine, RefusesWhatCannotBeReadOneWayOnly) {
 
 }  // namespace
 }  // namespace mapdb
+
+namespace mapdb {
+namespace {
+
+// Rounding to the fixed columns' 0.001 seconds is half up on the exact digits typed: a 5
+// right after the kept digits rounds up, whatever follows it, and nothing less does.
+TEST(LoosePointLine, RoundsHalfUpToTheMillisecond) {
+  struct Rounded {
+    const char* typed;
+    const char* fixed;
+  };
+  for (const Rounded& c : std::vector<Rounded>{
+           {"00001 34 52 30.1235 N 118 7 30 W", "0000134 52 30.124N118 07 30.000W"},
+           {"00001 34 52 30.12350000001 N 118 7 30 W", "0000134 52 30.124N118 07 30.000W"},
+           {"00001 34 52 30.12349999 N 118 7 30 W", "0000134 52 30.123N118 07 30.000W"},
+           {"00001 34 52 30.1236 N 118 7 30.0005 W", "0000134 52 30.124N118 07 30.001W"},
+           {"00001 34 52 59.9995 N 118 7 30 W", "0000134 53 00.000N118 07 30.000W"},
+           {"00001 34.00000125 -118.125", "0000134 00 00.005N118 07 30.000W"},
+           {"00001 34.00000124 -118.125", "0000134 00 00.004N118 07 30.000W"},
+           {"00001 34 52.000025 N 118 7 30 W", "0000134 52 00.002N118 07 30.000W"},
+       }) {
+    SCOPED_TRACE(c.typed);
+    const LooseReading reading = read_loose_point_line(c.typed);
+    ASSERT_TRUE(reading.read) << reading.reason;
+    EXPECT_EQ(reading.fixed, c.fixed);
+    EXPECT_NE(reading.rounding.find("rounded to"), std::string::npos) << reading.rounding;
+  }
+}
+
+}  // namespace
+}  // namespace mapdb
