@@ -25,11 +25,18 @@ FixCopy::FixCopy(FileSystem& file_system, const std::string& out, const std::str
       std::filesystem::symlink_status(out, error).type() != std::filesystem::file_type::not_found) {
     throw FixCopyError{out + " exists: give --force to replace it"};
   }
+  // A copy a killed run left behind: replaced when OUT may be replaced.
+  if (replace &&
+      std::filesystem::symlink_status(part_, error).type() == std::filesystem::file_type::regular) {
+    std::filesystem::remove(part_, error);
+  }
   try {
     fd_ = file_system_.open(part_, OpenMode::CreateNew);
   } catch (const OsError& e) {
     throw FixCopyError{part_ + ": " + std::strerror(e.code) +
-                       (e.code == EEXIST ? " (left by an earlier run? remove it)" : "")};
+                       (e.code == EEXIST ? " (left by an interrupted run? remove it, or give "
+                                           "--force to replace it)"
+                                         : "")};
   }
 }
 
@@ -86,6 +93,11 @@ void FixCopy::finish() {
   }
   std::error_code error;
   if (replace_) {
+    // The copy takes the place of OUT with OUT's permissions.
+    const std::filesystem::file_status status = std::filesystem::status(out_, ignored);
+    if (std::filesystem::is_regular_file(status)) {
+      std::filesystem::permissions(part_, status.permissions(), ignored);
+    }
     std::filesystem::rename(part_, out_, error);
   } else {
     // A link fails where OUT has come to exist meanwhile: it is never replaced unasked.

@@ -19,7 +19,8 @@ struct FixCopyError {
 class FixCopy {
  public:
   // Throws FixCopyError when OUT exists (without `replace`) or is the point file, or when
-  // the file beside it cannot be created.
+  // the file beside it cannot be created. With `replace` a file left beside OUT by a run that
+  // was killed is replaced, and OUT's permissions are kept.
   FixCopy(FileSystem& file_system, const std::string& out, const std::string& point_file,
           bool replace);
   ~FixCopy();  // a copy never finished is removed
@@ -28,6 +29,8 @@ class FixCopy {
 
   // Throws FixCopyError when a write fails.
   void write(std::string_view bytes);
+  // The name the copy is gathered under until it is whole.
+  const std::string& part_name() const noexcept { return part_; }
   // Writes what is gathered, brings it to disk and puts it in OUT's place.
   void finish();
 

@@ -6,6 +6,7 @@
 #include "mapdb/real_text.h"
 #include "points/fix_copy.h"
 #include "points/message_text.h"
+#include "points/part_file_guard.h"
 #include "points/peeked_file.h"
 #include "points/point_file_fix.h"
 #include "points/points_options.h"
@@ -167,7 +168,9 @@ int run_fix(const PointsOptions& options, FileSystem& file_system, std::ostream&
             std::ostream& err) {
   FixReport report(options.format, out);
   try {
+    PartFileGuard guard;
     FixCopy copy(file_system, options.fix_output, options.file, options.force);
+    guard.arm(copy.part_name());
     FixOptions fix;
     fix.variant = options.check.variant;
     fix.drop_extra_columns = options.drop_extra_columns;
@@ -177,6 +180,7 @@ int run_fix(const PointsOptions& options, FileSystem& file_system, std::ostream&
         file_system, options.file, fix, [&](std::string_view bytes) { copy.write(bytes); },
         [&](const FixedLine& line) { report.line(line); });
     copy.finish();
+    guard.disarm();
     report.end(summary, options.fix_output, err);
     out.flush();
     if (!out) {
