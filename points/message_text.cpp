@@ -95,12 +95,7 @@ std::string number_text(double x) {
 
 std::string metres_text(double metres) {
   char buffer[40];
-  metres = std::fabs(metres);
-  if (metres >= 0.01 || metres == 0.0) {
-    std::snprintf(buffer, sizeof buffer, "%.2f m", metres);
-  } else {
-    std::snprintf(buffer, sizeof buffer, "%.1g m", metres);
-  }
+  std::snprintf(buffer, sizeof buffer, "%.2f m", std::fabs(metres));
   return buffer;
 }
 

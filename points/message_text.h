@@ -18,7 +18,7 @@ std::string quoted(std::string_view text);
 std::string byte_name(unsigned char c);
 // A number for a message: up to ten significant digits.
 std::string number_text(double x);
-// A distance in metres for a message: two decimals ("0.90 m"), more digits below 0.01 m.
+// A distance in metres for a message: two decimals ("0.90 m", "0.00 m").
 std::string metres_text(double metres);
 // "1 digit", "2 digits".
 std::string count_text(std::size_t n, const char* one, const char* many);

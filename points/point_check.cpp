@@ -7,6 +7,7 @@
 #include "geo/point_line.h"
 #include "mapdb/file_real.h"
 #include "points/geographic_line_warnings.h"
+#include "points/identifier_register.h"
 #include "points/loose_planar_line.h"
 #include "points/loose_point_line.h"
 #include "points/message_text.h"
@@ -191,6 +192,9 @@ class PointFileCheck {
   void deliver(CheckedItem& item) {
     if (item.point) {
       ++summary_.points;
+      if (const auto first = identifiers_.note(item.identifier, item.line)) {
+        item.warnings.push_back(identifier_again_text(item.identifier, *first));
+      }
     } else {
       ++summary_.dropped;
     }
@@ -221,6 +225,7 @@ class PointFileCheck {
   TextInput* input_ = nullptr;
   PlanarReading point_;
   PointCheckSummary summary_;
+  IdentifierRegister identifiers_;
   bool dropped_warned_ = false;  // the item is a dropped line that is not empty
   std::uint64_t last_warned_line_ = 0;
 };

@@ -5,6 +5,7 @@
 
 #include "geo/point_line.h"
 #include "points/geographic_line_warnings.h"
+#include "points/identifier_register.h"
 #include "points/loose_planar_line.h"
 #include "points/loose_point_line.h"
 #include "points/message_text.h"
@@ -204,6 +205,17 @@ class Fix {
     } else {
       repair_planar(line, fixed, note, reason);
     }
+    if (reason.empty() && !fixed.empty() && !is_blank(fixed)) {
+      const std::string again = identifier_again(fixed);
+      if (!again.empty() && fixed != line_) {
+        // Written as repaired, and listed: the builder stores both points.
+        note += (note.empty() ? "" : "; ") + again;
+        ++summary_.left;
+        write_as(fixed, note, false);
+        return true;
+      }
+      reason = again;
+    }
     if (!reason.empty()) {
       if (note.empty()) {
         left(reason);
@@ -217,6 +229,20 @@ class Fix {
     }
     write_as(fixed, note);
     return true;
+  }
+
+  // The identifier of a line written for the builder, where an earlier one has it too.
+  std::string identifier_again(std::string_view fixed) {
+    float identifier = 0.0f;
+    if (options_.variant == MapVariant::Geographic) {
+      const std::optional<GeographicPoint> point = convert_point_line(fixed);
+      if (!point) return {};
+      identifier = point->identifier;
+    } else {
+      identifier = planar_value(scan_number(fixed.substr(0, fixed.find(','))).value);
+    }
+    const std::optional<std::uint64_t> first = identifiers_.note(identifier, summary_.lines);
+    return first ? identifier_again_text(identifier, *first) : std::string();
   }
 
   static void add_note(std::string& note, const std::string& more) {
@@ -287,6 +313,7 @@ class Fix {
   std::string line_;
   std::string kept_start_;  // the start of a long line, for the report
   bool long_line_ = false;
+  IdentifierRegister identifiers_;
   std::vector<std::string> blank_lines_;  // planar: empty lines not yet known to be the last
   std::uint64_t first_blank_ = 0;
   FixSummary summary_;

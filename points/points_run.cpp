@@ -164,12 +164,21 @@ class FixReport {
   std::ostream& out_;
 };
 
+// "-" is standard input, read as a file is.
+std::string input_name(const PointsOptions& options) {
+  return options.file == "-" ? "/dev/stdin" : options.file;
+}
+
+std::string shown_name(const PointsOptions& options) {
+  return options.file == "-" ? "standard input" : options.file;
+}
+
 int run_fix(const PointsOptions& options, FileSystem& file_system, std::ostream& out,
             std::ostream& err) {
   FixReport report(options.format, out);
   try {
     PartFileGuard guard;
-    FixCopy copy(file_system, options.fix_output, options.file, options.force);
+    FixCopy copy(file_system, options.fix_output, input_name(options), options.force);
     guard.arm(copy.part_name());
     FixOptions fix;
     fix.variant = options.check.variant;
@@ -177,7 +186,7 @@ int run_fix(const PointsOptions& options, FileSystem& file_system, std::ostream&
     fix.sheet = options.check.sheet;
     fix.tolerance = options.check.tolerance;
     const FixSummary summary = fix_point_file(
-        file_system, options.file, fix, [&](std::string_view bytes) { copy.write(bytes); },
+        file_system, input_name(options), fix, [&](std::string_view bytes) { copy.write(bytes); },
         [&](const FixedLine& line) { report.line(line); });
     copy.finish();
     guard.disarm();
@@ -194,7 +203,7 @@ int run_fix(const PointsOptions& options, FileSystem& file_system, std::ostream&
     return 2;
   } catch (const RuntimeError& e) {
     out.flush();
-    err << "mapdbpoints: " << options.file << ": " << e.text() << '\n';
+    err << "mapdbpoints: " << shown_name(options) << ": " << e.text() << '\n';
     return 2;
   }
 }
@@ -235,14 +244,14 @@ int run_mapdbpoints(const std::vector<std::string>& arguments, FileSystem& file_
   FileSystem* files = &file_system;
   if (!options.variant) {
     try {
-      peeked.peek(options.file, kGuessLines, kGuessBytes);
+      peeked.peek(input_name(options), kGuessLines, kGuessBytes);
     } catch (const RuntimeError& e) {
-      err << "mapdbpoints: " << options.file << ": " << e.text() << '\n';
+      err << "mapdbpoints: " << shown_name(options) << ": " << e.text() << '\n';
       return 2;
     }
     const VariantGuess guess = guess_point_variant(peeked.start(), peeked.whole());
     if (!guess.variant) {
-      err << "mapdbpoints: " << options.file << ": " << open_variant_text(guess) << '\n';
+      err << "mapdbpoints: " << shown_name(options) << ": " << open_variant_text(guess) << '\n';
       return 2;
     }
     try {
@@ -252,14 +261,15 @@ int run_mapdbpoints(const std::vector<std::string>& arguments, FileSystem& file_
     }
     // Beside a CSV table the line goes where the summary goes.
     (options.format == PointsFormat::Csv ? err : out)
-        << variant_told_text(options.file, *guess.variant) << '\n';
+        << variant_told_text(shown_name(options), *guess.variant) << '\n';
     files = &peeked;
   }
   if (!options.fix_output.empty()) return run_fix(options, *files, out, err);
   Report report(options.format, options.check.variant, options.verbose, out);
   try {
-    const PointCheckSummary summary = check_point_file(
-        *files, options.file, options.check, [&](const CheckedItem& item) { report.item(item); });
+    const PointCheckSummary summary =
+        check_point_file(*files, input_name(options), options.check,
+                         [&](const CheckedItem& item) { report.item(item); });
     report.end(summary, err);
     out.flush();
     if (!out) {
@@ -269,7 +279,7 @@ int run_mapdbpoints(const std::vector<std::string>& arguments, FileSystem& file_
     return summary.warnings > 0 ? 1 : 0;
   } catch (const RuntimeError& e) {
     out.flush();
-    err << "mapdbpoints: " << options.file << ": " << e.text() << '\n';
+    err << "mapdbpoints: " << shown_name(options) << ": " << e.text() << '\n';
     return 2;
   }
 }

@@ -32,6 +32,8 @@ struct FixCase {
 };
 
 const std::string kGood = "0000134 52 30.000N118 07 30.000W";
+const std::string kGood2 = "0000234 52 30.000N118 07 30.000W";
+const std::string kGood3 = "0000334 52 30.000N118 07 30.000W";
 
 std::vector<FixCase> fix_cases() {
   const auto geo = MapVariant::Geographic;
@@ -39,15 +41,15 @@ std::vector<FixCase> fix_cases() {
   return {
       {"clean, CR LF",
        geo,
-       kGood + "\r\n" + kGood + "\r\n",
-       kGood + "\r\n" + kGood + "\r\n",
+       kGood + "\r\n" + kGood2 + "\r\n",
+       kGood + "\r\n" + kGood2 + "\r\n",
        0,
        0,
        {}},
       {"LF, CR and no last line end",
        geo,
-       kGood + "\n\n" + kGood + "\r" + kGood,
-       kGood + "\r\n\r\n" + kGood + "\r\n" + kGood + "\r\n",
+       kGood + "\n\n" + kGood2 + "\r" + kGood3,
+       kGood + "\r\n\r\n" + kGood2 + "\r\n" + kGood3 + "\r\n",
        0,
        0,
        {}},
@@ -80,6 +82,13 @@ std::vector<FixCase> fix_cases() {
        0,
        1,
        {"column 16 holds \"%\""}},
+      {"an identifier given again: repaired, and listed",
+       geo,
+       kGood + "\r\n00001 34 52 30 N 118 7 30 W\r\n" + kGood + "\r\n",
+       kGood + "\r\n" + kGood + "\r\n" + kGood + "\r\n",
+       0,
+       2,
+       {"identifier 1 again: the point of line 1 has it too"}},
       {"a line too long to be a point line",
        geo,
        std::string(5000, '7') + "\r\n" + kGood,

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -35,13 +36,21 @@ struct PreviewCase {
 };
 
 const std::string kGood = "0000134 52 30.000N118 07 30.000W";
+const std::string kGood2 = "0000234 52 30.000N118 07 30.000W";
 
 std::vector<PreviewCase> cases() {
   const auto geo = MapVariant::Geographic;
   const auto xy = MapVariant::Planar;
   return {
       {"geo clean", geo, kGood + "\r\n0000234 01 01.500n118 00 00.000e\r\n", 0, 0, {}},
-      {"geo LF lines and empty lines", geo, kGood + "\n\n" + kGood + "\n", 0, 0, {}},
+      {"geo LF lines and empty lines", geo, kGood + "\n\n" + kGood2 + "\n", 0, 0, {}},
+      {"identifier given again",
+       geo,
+       kGood + "\r\n" + kGood2 + "\r\n" + kGood + "\r\n",
+       0,
+       1,
+       {},
+       "identifier 1 again: the point of line 1 has it too"},
       {"blank after the identifier",
        geo,
        "00001 34 52 30.000N118 07 30.000W\r\n",
@@ -85,7 +94,7 @@ std::vector<PreviewCase> cases() {
        {},
        "the file starts with a UTF-8 byte-order mark, which shifts the columns by 3: save the "
        "file without it"},
-      {"leading blanks", geo, "  " + kGood + "\r\n\t" + kGood + "\r\n", 0, 0, {}},
+      {"leading blanks", geo, "  " + kGood + "\r\n\t" + kGood2 + "\r\n", 0, 0, {}},
       {"out of range",
        geo,
        "0000795 75 75.000X190 07 30.000W\r\n",
@@ -208,7 +217,11 @@ TEST(PointPreview, EqualsTheBuiltDatabase) {
 TEST(PointPreview, ReadsAFifoOnce) {
   TempDir dir;
   std::string file;
-  for (int i = 0; i < 3000; ++i) file += kGood + "\r\n";
+  for (int i = 1; i <= 3000; ++i) {
+    char line[40];
+    std::snprintf(line, sizeof line, "%05d34 52 30.000N118 07 30.000W\r\n", i);
+    file += line;
+  }
   ASSERT_EQ(mkfifo(dir.file("fifo").c_str(), 0600), 0);
   std::thread writer([&] { std::ofstream(dir.file("fifo"), std::ios::binary) << file; });
   PointCheckOptions options;
