@@ -159,6 +159,9 @@ PointsOptions parse_points_options(const std::vector<std::string>& arguments) {
   if (options.force && options.fix_output.empty()) {
     throw PointsUsageError("--force goes with --fix OUT");
   }
+  if (options.summary && (!options.fix_output.empty() || options.format == PointsFormat::Csv)) {
+    throw PointsUsageError("--summary is a text report of the check: not with --fix or csv");
+  }
   if (options.drop_extra_columns && options.fix_output.empty()) {
     throw PointsUsageError("--drop-extra-columns goes with --fix OUT");
   }

@@ -11,6 +11,7 @@
 #include "points/point_file_fix.h"
 #include "points/points_options.h"
 #include "points/variant_guess.h"
+#include "points/warning_kinds.h"
 #include "services/errors/runtime_error.h"
 
 namespace mapdb {
@@ -38,35 +39,110 @@ std::string csv_field(const std::string& text) {
 
 class Report {
  public:
-  Report(PointsFormat format, MapVariant variant, bool verbose, std::ostream& out)
-      : format_(format), variant_(variant), verbose_(verbose), out_(out) {
+  Report(const PointsOptions& options, std::ostream& out)
+      : format_(options.format),
+        variant_(options.check.variant),
+        verbose_(options.verbose),
+        summary_only_(options.summary),
+        out_(out) {
     if (format_ == PointsFormat::Csv)
       out_ << "line,status,identifier,first,second,message" << kCsvEnd;
   }
 
   void item(const CheckedItem& item) {
-    const std::string line = std::to_string(item.line);
-    if (format_ == PointsFormat::Csv) {
-      const std::string id = item.point ? real_text(item.identifier) : "";
-      const std::string a = item.point ? value_text(variant_, item.latitude_or_x) : "";
-      const std::string b = item.point ? value_text(variant_, item.longitude_or_y) : "";
-      const std::string row = line + ",";
-      if (item.point) {
-        out_ << row << "point," << id << ',' << a << ',' << b << ',' << kCsvEnd;
-      } else {
-        out_ << row << "dropped,,,," << csv_field(item.dropped_reason) << kCsvEnd;
-      }
-      if (verbose_) {
-        for (const std::string& note : item.notes) {
-          out_ << row << "note," << id << ',' << a << ',' << b << ',' << csv_field(note) << kCsvEnd;
-        }
-      }
-      for (const std::string& warning : item.warnings) {
-        out_ << row << "warning," << id << ',' << a << ',' << b << ',' << csv_field(warning)
-             << kCsvEnd;
-      }
+    // A warned line is counted by the kind of its slip; past a bound a kind is only counted.
+    const std::string* slip = !item.warnings.empty() ? &item.warnings[0]
+                              : item.point || item.dropped_reason == "empty line"
+                                  ? nullptr
+                                  : &item.dropped_reason;
+    if (slip != nullptr) {
+      const std::uint64_t count = kinds_.note(*slip, item.line);
+      if (summary_only_ || count > WarningKinds::kShownPerKind) return;
+    } else if (summary_only_) {
       return;
     }
+    if (format_ == PointsFormat::Csv) {
+      csv_item(item);
+    } else {
+      text_item(item);
+    }
+  }
+
+  void end(const PointCheckSummary& summary, std::ostream& err) {
+    const bool csv = format_ == PointsFormat::Csv;
+    if (summary_only_) {
+      for (const WarningKinds::Kind& kind : kinds_.kinds()) out_ << kind_line(kind) << '\n';
+    } else {
+      for (const WarningKinds::Kind& kind : kinds_.kinds()) {
+        if (kind.count <= WarningKinds::kShownPerKind) continue;
+        const std::string more = "and " + std::to_string(kind.count - WarningKinds::kShownPerKind) +
+                                 " more lines of the kind: " + kind.text;
+        if (csv) {
+          out_ << ",more,,,," << csv_field(more) << kCsvEnd;
+        } else {
+          out_ << more << '\n';
+        }
+      }
+    }
+    if (summary.stop_line) {
+      if (csv) {
+        out_ << *summary.stop_line << ",stop,,,," << csv_field(summary.stop_text) << kCsvEnd;
+      } else {
+        out_ << "line " << *summary.stop_line << ": " << summary.stop_text << '\n';
+      }
+    }
+    for (const std::string& warning : summary.file_warnings) {
+      if (csv) {
+        out_ << ",warning,,,," << csv_field(warning) << kCsvEnd;
+      } else {
+        out_ << "warning: " << warning << '\n';
+      }
+    }
+    // The summary goes with the text; beside a CSV table it goes to standard error.
+    std::ostream& to = csv ? err : out_;
+    to << summary.lines_read << (summary.lines_read == 1 ? " line" : " lines") << " read, "
+       << summary.points << (summary.points == 1 ? " point, " : " points, ") << summary.dropped
+       << " dropped, " << summary.warnings
+       << (summary.warnings == 1 ? " warning\n" : " warnings\n");
+    if (summary.warnings > 0) {
+      to << kFixHint << '\n';
+    }
+  }
+
+ private:
+  // "12 lines: <kind> (lines 3, 7, 9, 11, 20, ...)"
+  static std::string kind_line(const WarningKinds::Kind& kind) {
+    std::string out = std::to_string(kind.count) + (kind.count == 1 ? " line: " : " lines: ") +
+                      kind.text + " (line" + (kind.count == 1 ? " " : "s ");
+    for (std::size_t i = 0; i < kind.first_lines.size(); ++i) {
+      out += (i > 0 ? ", " : "") + std::to_string(kind.first_lines[i]);
+    }
+    return out + (kind.count > kind.first_lines.size() ? ", ...)" : ")");
+  }
+
+  void csv_item(const CheckedItem& item) {
+    const std::string row = std::to_string(item.line) + ",";
+    const std::string id = item.point ? real_text(item.identifier) : "";
+    const std::string a = item.point ? value_text(variant_, item.latitude_or_x) : "";
+    const std::string b = item.point ? value_text(variant_, item.longitude_or_y) : "";
+    if (item.point) {
+      out_ << row << "point," << id << ',' << a << ',' << b << ',' << kCsvEnd;
+    } else {
+      out_ << row << "dropped,,,," << csv_field(item.dropped_reason) << kCsvEnd;
+    }
+    if (verbose_) {
+      for (const std::string& note : item.notes) {
+        out_ << row << "note," << id << ',' << a << ',' << b << ',' << csv_field(note) << kCsvEnd;
+      }
+    }
+    for (const std::string& warning : item.warnings) {
+      out_ << row << "warning," << id << ',' << a << ',' << b << ',' << csv_field(warning)
+           << kCsvEnd;
+    }
+  }
+
+  void text_item(const CheckedItem& item) {
+    const std::string line = std::to_string(item.line);
     if (item.point) {
       out_ << "line " << line << ": point " << real_text(item.identifier) << " at "
            << value_text(variant_, item.latitude_or_x) << ", "
@@ -96,35 +172,12 @@ class Report {
     }
   }
 
-  void end(const PointCheckSummary& summary, std::ostream& err) {
-    const bool csv = format_ == PointsFormat::Csv;
-    if (summary.stop_line) {
-      if (csv) {
-        out_ << *summary.stop_line << ",stop,,,," << csv_field(summary.stop_text) << kCsvEnd;
-      } else {
-        out_ << "line " << *summary.stop_line << ": " << summary.stop_text << '\n';
-      }
-    }
-    for (const std::string& warning : summary.file_warnings) {
-      if (csv) {
-        out_ << ",warning,,,," << csv_field(warning) << kCsvEnd;
-      } else {
-        out_ << "warning: " << warning << '\n';
-      }
-    }
-    // The summary goes with the text; beside a CSV table it goes to standard error.
-    std::ostream& to = csv ? err : out_;
-    to << summary.lines_read << (summary.lines_read == 1 ? " line" : " lines") << " read, "
-       << summary.points << (summary.points == 1 ? " point, " : " points, ") << summary.dropped
-       << " dropped, " << summary.warnings
-       << (summary.warnings == 1 ? " warning\n" : " warnings\n");
-  }
-
- private:
   PointsFormat format_;
   MapVariant variant_;
   bool verbose_;
+  bool summary_only_;
   std::ostream& out_;
+  WarningKinds kinds_;
 };
 
 // The report of --fix: every line changed, every line left as it stands, and the summary.
@@ -135,6 +188,10 @@ class FixReport {
   }
 
   void line(const FixedLine& line) {
+    // Past a bound the lines of one kind are only counted.
+    const std::string kind = std::string(line.changed ? "changed" : "left") +
+                             (line.note.empty() ? "" : ": " + warning_kind(line.note));
+    if (kinds_.note(kind, line.line) > WarningKinds::kShownPerKind) return;
     const std::string number = std::to_string(line.line);
     if (csv_) {
       out_ << number << (line.changed ? ",changed," : ",left,") << csv_field(line.old_text) << ','
@@ -152,6 +209,16 @@ class FixReport {
   }
 
   void end(const FixSummary& summary, const std::string& copy, std::ostream& err) {
+    for (const WarningKinds::Kind& kind : kinds_.kinds()) {
+      if (kind.count <= WarningKinds::kShownPerKind) continue;
+      const std::string more = "and " + std::to_string(kind.count - WarningKinds::kShownPerKind) +
+                               " more lines " + kind.text;
+      if (csv_) {
+        out_ << ",more,,," << csv_field(more) << kCsvEnd;
+      } else {
+        out_ << more << '\n';
+      }
+    }
     std::ostream& to = csv_ ? err : out_;
     to << summary.lines << (summary.lines == 1 ? " line" : " lines") << " read, " << summary.changed
        << " changed, " << summary.left << " left as "
@@ -162,6 +229,7 @@ class FixReport {
  private:
   bool csv_;
   std::ostream& out_;
+  WarningKinds kinds_;
 };
 
 // "-" is standard input, read as a file is.
@@ -265,7 +333,7 @@ int run_mapdbpoints(const std::vector<std::string>& arguments, FileSystem& file_
     files = &peeked;
   }
   if (!options.fix_output.empty()) return run_fix(options, *files, out, err);
-  Report report(options.format, options.check.variant, options.verbose, out);
+  Report report(options, out);
   try {
     const PointCheckSummary summary =
         check_point_file(*files, input_name(options), options.check,

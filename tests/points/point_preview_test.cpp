@@ -282,14 +282,16 @@ TEST(Mapdbpoints, ExitStatusAndReport) {
             "2,warning,52,0,0,\"the line ends at column 2: the fields after it are empty "
             "(numbers 0, hemisphere S or W)\"\r\n"
             "3,dropped,,,,empty line\r\n");
-  EXPECT_EQ(warned.err, "3 lines read, 2 points, 2 dropped, 2 warnings\n");
+  EXPECT_EQ(warned.err,
+            "3 lines read, 2 points, 2 dropped, 2 warnings\n" + std::string(kFixHint) + "\n");
 
   // A dropped line leads with its slip, then the builder's reason.
   dir.write("short.txt", "    1 34 52 30.000N118 07 30.000W\r\n");
   EXPECT_EQ(run({"--geo", dir.file("short.txt")}).out,
             "line 1: dropped: identifier \"1\" has 1 digit: write \"00001\" (columns 1-5)\n"
             "    columns 1-5 hold \"1 34 \", not a five-digit identifier\n"
-            "1 line read, 0 points, 1 dropped, 1 warning\n");
+            "1 line read, 0 points, 1 dropped, 1 warning\n" +
+                std::string(kFixHint) + "\n");
 
   // Blanks before a line read right are a note, shown only when asked for.
   dir.write("indented.txt", "  " + kGood + "\r\n");
@@ -332,6 +334,37 @@ TEST(Mapdbpoints, ExitStatusAndReport) {
   EXPECT_EQ(run({"--xy", dir.path()}).status, 2);
 }
 
+// A slip repeated on every line is shown a hundred times, then counted; --summary gives one
+// line per kind of slip.
+TEST(Mapdbpoints, ReportsAreBoundedAndSummed) {
+  TempDir dir;
+  std::string file;
+  for (int i = 1; i <= 150; ++i) {
+    char line[40];
+    std::snprintf(line, sizeof line, "%05d34 52 30N118 07 30W\r\n", i);
+    file += line;
+  }
+  file += "0015134 52 30.000N118 07 30.000W\r\n";
+  dir.write("pts.txt", file);
+  const RunResult full = run({"--geo", dir.file("pts.txt")});
+  EXPECT_EQ(full.status, 1);
+  EXPECT_NE(full.out.find("line 100: point 100"), std::string::npos);
+  EXPECT_EQ(full.out.find("line 101: point 101"), std::string::npos);
+  EXPECT_NE(full.out.find("line 151: point 151"), std::string::npos);
+  EXPECT_NE(full.out.find("and 50 more lines of the kind: latitude seconds \"...\" have no "
+                          "decimals\n"),
+            std::string::npos)
+      << full.out;
+  EXPECT_NE(full.out.find("151 lines read, 151 points, 0 dropped, 150 warnings\n"),
+            std::string::npos);
+  const RunResult summary = run({"--geo", "--summary", dir.file("pts.txt")});
+  EXPECT_EQ(summary.status, 1);
+  EXPECT_EQ(summary.out,
+            "150 lines: latitude seconds \"...\" have no decimals (lines 1, 2, 3, 4, 5, ...)\n"
+            "151 lines read, 151 points, 0 dropped, 150 warnings\n" +
+                std::string(kFixHint) + "\n");
+}
+
 TEST(Mapdbpoints, UsageErrors) {
   for (const std::vector<std::string>& arguments : std::vector<std::vector<std::string>>{
            {},
@@ -352,6 +385,7 @@ TEST(Mapdbpoints, UsageErrors) {
            {"--xy", "--bogus", "pts.txt"},
            {"--xy", "--force", "pts.txt"},
            {"--geo", "--drop-extra-columns", "pts.txt"},
+           {"--geo", "--summary", "--format", "csv", "pts.txt"},
            {"--geo", "--fix=", "pts.txt"},
        }) {
     SCOPED_TRACE(::testing::PrintToString(arguments));
