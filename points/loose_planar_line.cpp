@@ -108,8 +108,22 @@ std::optional<std::vector<std::string>> semicolon_fields(std::string_view line,
   return numbers;
 }
 
-// The reason for a line that is not three plain numbers.
-std::string fault_of(const std::vector<std::string>& fields) {
+// Numbers joined by a comma without blanks, as a decimal comma splits one number in two.
+std::string comma_hint(std::string_view line, std::size_t fields) {
+  if (fields % 3 == 0 || line.find_first_of(" \t;.") != std::string_view::npos) return {};
+  for (std::size_t i = 1; i + 1 < line.size(); ++i) {
+    if (line[i] == ',' && is_digit(line[i - 1]) && is_digit(line[i + 1])) {
+      return "; or does a decimal comma split a number in two? then save the file with "
+             "decimal points";
+    }
+  }
+  return {};
+}
+
+// The reason for a line that is not three plain numbers. Columns after Y are trailing only
+// where no decimal comma can have split a number in two.
+std::string fault_of(std::string_view line, const std::vector<std::string>& fields) {
+  const std::string hint = comma_hint(line, fields.size());
   std::size_t numbers = 0;
   std::string word;
   for (const std::string& field : fields) {
@@ -122,8 +136,9 @@ std::string fault_of(const std::vector<std::string>& fields) {
   if (numbers == 0) {
     return "a heading line (no numbers): xymapdb reads its words as the number 0: delete it";
   }
-  if (fields.size() > 3 && is_plain_number(fields[0]) && is_plain_number(fields[1]) &&
-      is_plain_number(fields[2]) && (!word.empty() || fields.size() % 3 != 0)) {
+  if (fields.size() > 3 && hint.empty() && is_plain_number(fields[0]) &&
+      is_plain_number(fields[1]) && is_plain_number(fields[2]) &&
+      (!word.empty() || fields.size() % 3 != 0)) {
     std::string rest;
     for (std::size_t k = 3; k < fields.size(); ++k) rest += (k > 3 ? "," : "") + fields[k];
     return "the line goes on after Y with " + quoted(rest) +
@@ -136,19 +151,8 @@ std::string fault_of(const std::vector<std::string>& fields) {
   return "the line holds " + std::to_string(fields.size()) +
          " numbers: a point is three, identifier, X and Y" +
          (fields.size() > 3 ? ": the 4th starts the next point"
-                            : ": the next line's numbers complete it");
-}
-
-// Numbers joined by a comma without blanks, as a decimal comma splits one number in two.
-std::string comma_hint(std::string_view line, std::size_t fields) {
-  if (fields % 3 == 0 || line.find_first_of(" \t;.") != std::string_view::npos) return {};
-  for (std::size_t i = 1; i + 1 < line.size(); ++i) {
-    if (line[i] == ',' && is_digit(line[i - 1]) && is_digit(line[i + 1])) {
-      return "; or does a decimal comma split a number in two? then save the file with "
-             "decimal points";
-    }
-  }
-  return {};
+                            : ": the next line's numbers complete it") +
+         hint;
 }
 
 }  // namespace
@@ -178,9 +182,9 @@ LoosePlanarReading read_loose_planar_line(std::string_view typed, bool drop_extr
   }
   const bool three = fields.size() >= 3 && is_plain_number(fields[0]) &&
                      is_plain_number(fields[1]) && is_plain_number(fields[2]);
-  const std::string fault = fields.size() == 3 && three ? "" : fault_of(fields);
+  const std::string fault = fields.size() == 3 && three ? "" : fault_of(line, fields);
   if (!fault.empty() && !(drop_extra_columns && three && fault.find("trailing") != fault.npos)) {
-    out.reason = fields.empty() ? "" : fault + comma_hint(line, fields.size());
+    out.reason = fields.empty() ? "" : fault;
     if (!out.reason.empty()) return out;
   }
   out.read = true;

@@ -1,5 +1,6 @@
 #include "points/point_file_fix.h"
 
+#include <algorithm>
 #include <array>
 #include <optional>
 
@@ -225,6 +226,7 @@ class Fix {
       note += "; " + reason;
       ++summary_.left;
       write_as(line, note, false);
+      note_identifiers_left(line);
       return true;
     }
     write_as(fixed, note);
@@ -301,9 +303,31 @@ class Fix {
     fixed.line = summary_.lines;
     fixed.old_text = long_line_ ? kept_start_ : line_;
     fixed.note = reason;
-    if (!long_line_) output_(line_);
+    if (!long_line_) {
+      output_(line_);
+      note_identifiers_left(line_);
+    }
     ++summary_.left;
     report_(fixed);
+  }
+
+  // The identifiers the builder still takes from a line left as it is: a later line that
+  // gives one of them again is then listed as the check warns about it.
+  void note_identifiers_left(std::string_view line) {
+    if (options_.variant != MapVariant::Geographic) return;
+    for (std::size_t from = 0; from <= line.size();) {
+      const std::size_t comma = std::min(line.find(',', from), line.size());
+      std::string_view item = line.substr(from, comma - from);
+      while (!item.empty() && (item.front() == ' ' || item.front() == '\t')) item.remove_prefix(1);
+      try {
+        if (const auto point = convert_point_line(item.substr(0, kLastPointLineColumn))) {
+          identifiers_.note(point->identifier, summary_.lines);
+        }
+      } catch (const RuntimeError&) {
+        return;  // the builder stops there
+      }
+      from = comma + 1;
+    }
   }
 
   BlockReader reader_;

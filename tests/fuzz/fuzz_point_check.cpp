@@ -1,12 +1,14 @@
 // Arbitrary bytes as a point file, checked as both builders read it: no crash, no hang, the
 // points of the preview the very ones a plain read of the file gives, and every item tied to
 // a line in file order. Repaired as --fix repairs it: every line it rewrites is one the
-// builder reads without a warning, and the copy has a CR LF after every line.
+// builder reads without a warning, and the copy has a CR LF after every line; the check of
+// the copy warns only about lines the repair listed.
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -104,9 +106,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     std::string copy;
+    std::set<std::uint64_t> listed;  // the lines --fix left, or wrote and listed
     const FixSummary fixed = fix_point_file(
         files, name, variant, [&](std::string_view bytes) { copy.append(bytes); },
         [&](const FixedLine& line) {
+          if (!line.changed || line.note.find("; ") != std::string::npos ||
+              line.note.find(" again: ") != std::string::npos) {
+            listed.insert(line.line);
+          }
           if (!line.changed || line.note.find("; ") != std::string::npos) return;
           // A line of nothing but a byte-order mark and blanks is left blank.
           if (line.new_text.find_first_not_of(" \t") == std::string::npos) return;
@@ -125,6 +132,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         });
     check(fixed.changed + fixed.left <= fixed.lines);
     check(copy.empty() || copy.ends_with("\r\n") || copy.back() == '\x1A');
+
+    // The check and the repair agree: a copy with nothing left passes the check, and in a
+    // geographic copy every line the check warns about is one the repair listed.
+    const std::string copy_name = "COPY.TXT";
+    files.put(copy_name, copy);
+    PointCheckOptions copy_options;
+    copy_options.variant = variant;
+    const PointCheckSummary copy_check =
+        check_point_file(files, copy_name, copy_options, [&](const CheckedItem& item) {
+          if (variant != MapVariant::Geographic) return;
+          const bool warned =
+              !item.warnings.empty() || (!item.point && item.dropped_reason != "empty line");
+          if (warned && !listed.contains(item.line)) std::abort();
+        });
+    if (fixed.left == 0) check(copy_check.warnings == 0);
   }
   return 0;
 }

@@ -143,6 +143,30 @@ std::vector<PreviewCase> cases() {
        "a heading line (no numbers)"},
       {"xy point over two lines", xy, "1,2\r\n3\r\n4,5,6\r\n", 0, 1, {"run over 2 lines"}},
       {"xy two points on a line", xy, "1,2,3,4,5,6\r\n", 0, 1, {"line goes on"}, "holds 6 numbers"},
+      {"xy byte-order mark",
+       xy,
+       "\xEF\xBB\xBF"
+       "1,100.5,200.5\r\n",
+       0,
+       1,
+       {},
+       "the file starts with a UTF-8 byte-order mark, which xymapdb reads as part of the "
+       "identifier"},
+      {"xy semicolons and decimal commas",
+       xy,
+       "1;1000,25;2000,5\r\n",
+       0,
+       1,
+       {},
+       "the fields are separated by semicolons, which xymapdb reads as part of a number: write "
+       "\"1,1000.25,2000.5\""},
+      {"xy a decimal comma splitting a number",
+       xy,
+       "1,12,5,3\r\n",
+       62,
+       2,
+       {},
+       "or does a decimal comma split a number in two?"},
       {"xy too small", xy, "1,1e-40,2\r\n", 0, 1, {"stored as 0"}},
       {"xy empty line at the end", xy, "1,2,3\r\n\r\n", 62, 1, {}},
       {"xy beyond a 4-byte real", xy, "1,2,3\r\n4,1e39,5\r\n", 6, 1, {}},
@@ -178,6 +202,9 @@ TEST(PointPreview, EqualsTheBuiltDatabase) {
       EXPECT_NE(summary.stop_text.find("error " + std::to_string(c.builder_exit)),
                 std::string::npos)
           << summary.stop_text;
+    }
+    if (c.file == "1,12,5,3\r\n") {
+      EXPECT_NE(summary.stop_text.find("not a multiple of three"), std::string::npos);
     }
 
     std::vector<std::string> warnings = summary.file_warnings;
