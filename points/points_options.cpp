@@ -87,6 +87,19 @@ SheetBounds standard_sheet(const std::string& text) {
   return bounds_of(derive_sheet_corners(map_type, north_west));
 }
 
+// Options that go only with others.
+void check_combinations(const PointsOptions& options) {
+  if (options.force && options.fix_output.empty()) {
+    throw PointsUsageError("--force goes with --fix OUT");
+  }
+  if (options.summary && (!options.fix_output.empty() || options.format == PointsFormat::Csv)) {
+    throw PointsUsageError("--summary is a text report of the check: not with --fix or csv");
+  }
+  if (options.drop_extra_columns && options.fix_output.empty()) {
+    throw PointsUsageError("--drop-extra-columns goes with --fix OUT");
+  }
+}
+
 }  // namespace
 
 SheetBounds parse_sheet(const std::string& text, MapVariant variant) {
@@ -156,15 +169,7 @@ PointsOptions parse_points_options(const std::vector<std::string>& arguments) {
   if (files.empty()) throw PointsUsageError("no point file");
   if (files.size() > 1) throw PointsUsageError("one point file only, not '" + files[1] + "' too");
   options.file = files[0];
-  if (options.force && options.fix_output.empty()) {
-    throw PointsUsageError("--force goes with --fix OUT");
-  }
-  if (options.summary && (!options.fix_output.empty() || options.format == PointsFormat::Csv)) {
-    throw PointsUsageError("--summary is a text report of the check: not with --fix or csv");
-  }
-  if (options.drop_extra_columns && options.fix_output.empty()) {
-    throw PointsUsageError("--drop-extra-columns goes with --fix OUT");
-  }
+  check_combinations(options);
   return options;
 }
 
@@ -178,15 +183,15 @@ void settle_points_variant(PointsOptions& options, MapVariant variant) {
 
 const char* points_usage() noexcept {
   return "Usage: mapdbpoints [--geo|--xy] [--sheet CORNERS] [--tolerance T]\n"
-         "                   [--format text|csv] [--verbose] FILE\n"
+         "                   [--format text|csv] [--verbose] [--summary] FILE\n"
          "       mapdbpoints [--geo|--xy] --fix OUT [--force] [--drop-extra-columns]\n"
          "                   [--sheet CORNERS] [--tolerance T] [--format text|csv] FILE\n"
-         "FILE may be - for standard input.\n"
          "Reads the point FILE as geomapdb (--geo) or xymapdb (--xy) will read it and says,\n"
          "line by line, what the data base will hold: each point with its identifier and its\n"
          "two stored values, each line that will be dropped and why, and warnings.\n"
          "Without --geo or --xy the first 200 lines of FILE tell which, and the report says\n"
-         "so; where they do not tell clearly, give the option.\n"
+         "so; where they do not tell clearly, give the option. FILE may be - for standard\n"
+         "input.\n"
          "\n"
          "Options:\n"
          "  --geo              the file is for geomapdb (fixed-column point lines)\n"
