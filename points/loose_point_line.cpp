@@ -91,6 +91,12 @@ LooseReading read_text(std::string_view text, const LooseOptions& options) {
           "the columns after the longitude " + quoted(text.substr(r.trailing)) + " dropped";
     }
     out.slip = find_slip(text, r, out.fixed);
+    if (text.find(';') != std::string_view::npos) {
+      out.slip = std::string("the fields are separated by semicolons") +
+                 (text.find(',') != std::string_view::npos ? ", with decimal commas" : "") +
+                 ": geomapdb reads the fixed columns, and a comma ends its point line: write " +
+                 quoted(out.fixed);
+    }
     out.read = true;
   } catch (const Failure& failure) {
     out.reason = failure.reason;

@@ -87,9 +87,9 @@ std::pair<std::string_view, std::string> comma_number(std::string_view line, std
 }
 
 // Semicolons separate the fields as European spreadsheets save them, with decimal commas
-// where no decimal point is used; blanks or TABs beside commas between digits without a
-// decimal point anywhere look like decimal commas too, but there a comma ends the builder's
-// point line; otherwise commas separate the fields, as in a CSV file.
+// where no decimal point is used; in a line of fields between blanks or TABs whose every
+// comma stands between digits the commas look like decimal commas too, but there a comma
+// ends the builder's point line; otherwise commas separate the fields, as in a CSV file.
 Commas commas_of(std::string_view line) {
   const bool points = line.find('.') != std::string_view::npos;
   if (line.find(';') != std::string_view::npos) {
@@ -99,8 +99,12 @@ Commas commas_of(std::string_view line) {
     }
     return Commas::Separate;
   }
-  if (!points && line.find_first_of(" \t") != std::string_view::npos) return Commas::Refused;
-  return Commas::Separate;
+  // Between blanks, a comma with digits on both sides is one inside a number.
+  if (line.find_first_of(" \t") == std::string_view::npos) return Commas::Separate;
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    if (line[i] == ',' && !digits_around(line, i)) return Commas::Separate;
+  }
+  return Commas::Refused;
 }
 
 void refuse_comma(std::string_view line, std::size_t i) {
