@@ -16,9 +16,10 @@ class IdentifierRegister {
   std::optional<std::uint64_t> note(float identifier, std::uint64_t line);
 
  private:
-  // Whole identifiers of up to five digits, as geographic files have them, by value; any
-  // other by a map that stops taking new ones when it is large.
-  std::vector<std::uint64_t> small_;
+  // Whole identifiers below 2^24 (every one a geographic file can have, and the usual
+  // planar ones) by value, the first line of each (0: none yet); any other by a map that
+  // stops taking new ones when it is large.
+  std::vector<std::uint32_t> whole_;
   std::unordered_map<float, std::uint64_t> other_;
 };
 
