@@ -86,8 +86,8 @@ void settle_hemisphere(Angle& angle) {
     angle.hemisphere = angle.letter->hemisphere;
   } else if (first.negative) {
     angle.hemisphere = angle.latitude ? 'S' : 'W';
-  } else if (angle.numbers.size() == 1 && (first.has_sign || first.point)) {
-    // Decimal degrees without a letter: the sign tells, as in every GIS file.
+  } else if (first.has_sign || (angle.numbers.size() == 1 && first.point)) {
+    // A plus sign tells; so does no sign on decimal degrees, as in every GIS file.
     angle.hemisphere = angle.latitude ? 'N' : 'E';
   } else {
     fail_field("no hemisphere letter for the " + name + ": write " +

@@ -162,11 +162,58 @@ Generated degrees_minutes_seconds(Generator& g, unsigned id, int form) {
       const std::size_t zeros = std::min<std::size_t>(line.find_first_not_of('0'), 4);
       return {std::string(zeros, ' ') + line.substr(zeros), a, b, "right-aligned identifier"};
     }
-    default:
+    case 7:
       return {format("%u ", id) + dms(lat, "%llu %llu %s") + " " + la + " " +
                   dms(lon, "%llu %llu %s") + " " + lo + format(",%u.%u", id % 900, id % 10),
               a, b, "trailing elevation"};
+    case 8:
+      return {format("%u ", id) + (lat.negative ? "-" : "+") + dms(lat, "%llu %llu %s") + " " +
+                  (lon.negative ? "-" : "+") + dms(lon, "%llu %llu %s"),
+              a, b, "signs"};
+    default:
+      return {format("%05u ", id) + dms(lat, "%llud%llum%ss") + la + " " +
+                  dms(lon, "%llu\xC2\xB0%llu\xE2\x80\xB2%s\xE2\x80\xB3") + lo,
+              a, b, "letter marks and primes"};
   }
+}
+
+// Typed with more decimals than the columns hold: seconds with five, or decimal minutes with
+// five. The fixed line holds them rounded half up to milliseconds of arc.
+Generated fine_decimals(Generator& g, unsigned id, bool minutes) {
+  TrueAngle angles[2];
+  bool exact[2];
+  std::string texts[2];
+  for (int k = 0; k < 2; ++k) {
+    const bool latitude = k == 0;
+    const TrueAngle whole = g.angle(latitude);
+    const std::uint64_t most = (latitude ? 90 : 180) * kDegreeMs;
+    // The digits after the last unit typed, in hundred-thousandths of it.
+    const std::uint64_t unit = minutes ? kMinuteMs : kSecondMs;
+    const std::uint64_t base = whole.ms - whole.ms % unit;
+    const std::uint64_t fine = base + unit > most ? 0 : g.pick(100000);
+    angles[k] = {(base * 100000 + fine * unit + 50000) / 100000, whole.negative};
+    exact[k] = fine * unit % 100000 == 0;
+    const auto d = static_cast<unsigned long long>(whole.degrees());
+    const auto m = static_cast<unsigned long long>(whole.minutes());
+    const auto f = static_cast<unsigned long long>(fine);
+    texts[k] = minutes ? format("%llu %llu.%05llu", d, m, f)
+                       : format("%llu %llu %llu.%05llu", d, m,
+                                static_cast<unsigned long long>(whole.second_ms() / 1000), f);
+    texts[k] += std::string(" ") + letter(whole, latitude);
+  }
+  Generated out{format("%u ", id) + texts[0] + " " + texts[1], angles[0].stored(),
+                angles[1].stored(), minutes ? "decimal minutes" : "seconds with five decimals"};
+  if (minutes) {
+    // Exact decimal minutes mean the nearest 8-byte real, which the sum may miss by a digit.
+    out.may_be_left = exact[0] || exact[1];
+    for (int k = 0; k < 2; ++k) {
+      if (!exact[k]) continue;
+      (k == 0 ? out.latitude : out.longitude) = static_cast<double>(angles[k].ms) /
+                                                static_cast<double>(kDegreeMs) *
+                                                (angles[k].negative ? -1.0 : 1.0);
+    }
+  }
+  return out;
 }
 
 Generated decimal_degrees(Generator& g, unsigned id, int form) {
@@ -201,10 +248,13 @@ std::vector<Generated> generated_lines(unsigned count) {
   std::vector<Generated> lines;
   for (unsigned k = 0; k < count; ++k) {
     const unsigned id = k + 1;  // each point found again by its identifier
-    if (g.pick(3) == 0) {
+    const std::uint64_t kind = g.pick(8);
+    if (kind < 2) {
       lines.push_back(decimal_degrees(g, id, static_cast<int>(g.pick(3))));
+    } else if (kind == 2) {
+      lines.push_back(fine_decimals(g, id, g.pick(2) == 0));
     } else {
-      lines.push_back(degrees_minutes_seconds(g, id, static_cast<int>(g.pick(8))));
+      lines.push_back(degrees_minutes_seconds(g, id, static_cast<int>(g.pick(10))));
     }
   }
   return lines;
