@@ -144,6 +144,11 @@ class PointFileCheck {
   }
 
   void put_planar_slip(CheckedItem& item, const RawItem& raw) {
+    if (raw.starts_empty_line) {
+      item.warnings.insert(item.warnings.begin(),
+                           "an empty line, which xymapdb reads as the number 0: delete it");
+      return;
+    }
     if (!raw.starts_line || raw.inner_line_ends > 0) return;
     std::string_view line = raw_.current_line();
     if (line.substr(0, kByteOrderMark.size()) == kByteOrderMark) {
@@ -151,6 +156,12 @@ class PointFileCheck {
       item.warnings.insert(item.warnings.begin(),
                            "the file starts with a UTF-8 byte-order mark, which xymapdb reads "
                            "as part of the identifier: save the file without it");
+      return;
+    }
+    if (line.find_first_not_of(" \t,;") == std::string_view::npos) {
+      item.warnings.insert(item.warnings.begin(),
+                           "a line of separators alone, which xymapdb reads as the number 0: "
+                           "delete it");
       return;
     }
     const LoosePlanarReading reading = read_loose_planar_line(line);

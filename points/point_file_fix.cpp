@@ -107,14 +107,11 @@ class Fix {
   FixSummary run() {
     while (next_line()) {
       ++summary_.lines;
-      if (options_.variant == MapVariant::Planar && !long_line_ && is_blank(line_) &&
-          summary_.lines > 1) {
-        // Kept back: xymapdb stops at empty lines at the end of its file.
-        if (blank_lines_.empty()) first_blank_ = summary_.lines;
-        blank_lines_.push_back(line_);
+      if (options_.variant == MapVariant::Planar && !long_line_ &&
+          line_.find_first_not_of(" \t,;") == std::string::npos) {
+        drop_empty_line();
         continue;
       }
-      write_blank_lines();
       if (long_line_) {
         left("the line is longer than " + std::to_string(kLongestRead) +
              " characters: no point line is");
@@ -123,25 +120,20 @@ class Fix {
       }
       output_(kLineEnd);
     }
-    if (!blank_lines_.empty()) {
-      FixedLine fixed;
-      fixed.line = first_blank_;
-      fixed.changed = true;
-      fixed.note = count_text(blank_lines_.size(), "empty line", "empty lines") +
-                   " at the end removed: xymapdb stops at them with run-time error 62";
-      ++summary_.changed;
-      report_(fixed);
-    }
     return summary_;
   }
 
  private:
-  void write_blank_lines() {
-    for (const std::string& blank : blank_lines_) {
-      output_(blank);
-      output_(kLineEnd);
-    }
-    blank_lines_.clear();
+  // xymapdb reads an empty line as the number 0, and stops at one at the end of its file:
+  // such a line (or one of separators alone) is left out of the copy.
+  void drop_empty_line() {
+    FixedLine fixed;
+    fixed.line = summary_.lines;
+    fixed.changed = true;
+    fixed.old_text = line_;
+    fixed.note = "an empty line, which xymapdb reads as the number 0, removed";
+    ++summary_.changed;
+    report_(fixed);
   }
 
   // Reads the next line into line_ (a long one is copied out as it is read, its start kept);
@@ -338,8 +330,6 @@ class Fix {
   std::string kept_start_;  // the start of a long line, for the report
   bool long_line_ = false;
   IdentifierRegister identifiers_;
-  std::vector<std::string> blank_lines_;  // planar: empty lines not yet known to be the last
-  std::uint64_t first_blank_ = 0;
   FixSummary summary_;
 };
 

@@ -87,6 +87,7 @@ void RawLines::take_byte(char c) {
   if (!item_started_ && (c == ' ' || c == '\t')) {
     ++item_.leading_gap;
   } else {
+    if (!item_started_ && item_.starts_line && is_line_end(c)) item_.starts_empty_line = true;
     item_started_ = true;
   }
   if (is_word_letter(c)) {

@@ -23,7 +23,8 @@ struct RawItem {
   // Bytes that belong to no number, blank or comma: semicolons, quotes, a byte-order mark.
   bool holds_other = false;
   bool holds_digits = false;
-  bool starts_line = false;  // its first byte is the first of a line
+  bool starts_line = false;        // its first byte is the first of a line
+  bool starts_empty_line = false;  // and that line holds nothing but blanks or TABs
   bool ends_line() const noexcept { return size > 0 && (last == '\r' || last == '\n'); }
 };
 

@@ -169,6 +169,13 @@ std::vector<PreviewCase> cases() {
        "or does a decimal comma split a number in two?"},
       {"xy too small", xy, "1,1e-40,2\r\n", 0, 1, {"stored as 0"}},
       {"xy empty line at the end", xy, "1,2,3\r\n\r\n", 62, 1, {}},
+      {"xy empty line between points",
+       xy,
+       "1,2,3\r\n\r\n4,5,6\r\n",
+       62,
+       2,
+       {},
+       "an empty line, which xymapdb reads as the number 0: delete it"},
       {"xy beyond a 4-byte real", xy, "1,2,3\r\n4,1e39,5\r\n", 6, 1, {}},
       {"xy beyond the data base real", xy, "1,2,3\r\n4,2e38,5\r\n", 6, 1, {}},
   };
