@@ -107,8 +107,12 @@ class Fix {
   FixSummary run() {
     while (next_line()) {
       ++summary_.lines;
+      std::string_view bare = line_;
+      if (summary_.lines == 1 && bare.substr(0, kByteOrderMark.size()) == kByteOrderMark) {
+        bare.remove_prefix(kByteOrderMark.size());
+      }
       if (options_.variant == MapVariant::Planar && !long_line_ &&
-          line_.find_first_not_of(" \t,;") == std::string::npos) {
+          bare.find_first_not_of(" \t,;") == std::string::npos) {
         drop_empty_line();
         continue;
       }
