@@ -48,6 +48,13 @@ bool is_blank(std::string_view line) {
   return line.find_first_not_of(" \t") == std::string_view::npos;
 }
 
+// A planar line of separators and empty quoted cells alone.
+bool holds_no_number(std::string_view line) {
+  if (line.find_first_not_of(" \t,;\"") != std::string_view::npos) return false;
+  const LoosePlanarReading reading = read_loose_planar_line(line);
+  return reading.read && reading.fixed.empty();
+}
+
 std::string outside_sheet(const FixOptions& options, double a, double b) {
   if (!options.sheet) return {};
   const SheetBounds& s = *options.sheet;
@@ -111,8 +118,7 @@ class Fix {
       if (summary_.lines == 1 && bare.substr(0, kByteOrderMark.size()) == kByteOrderMark) {
         bare.remove_prefix(kByteOrderMark.size());
       }
-      if (options_.variant == MapVariant::Planar && !long_line_ &&
-          bare.find_first_not_of(" \t,;") == std::string::npos) {
+      if (options_.variant == MapVariant::Planar && !long_line_ && holds_no_number(bare)) {
         drop_empty_line();
         continue;
       }
