@@ -55,10 +55,12 @@ bool is_five_digit_identifier(std::string_view field) noexcept;
 // sign x (|degrees| + |minutes| / 60 + |seconds| / 3600), summed in that order with 64-bit
 // significand intermediates and rounded to an 8-byte real only at the end. Inline: it runs
 // twice for every point.
+inline constexpr Extended::Divisor kMinutesPerDegree{Extended::of(60.0)};
+inline constexpr Extended::Divisor kSecondsPerDegree{Extended::of(3600.0)};
 inline double dms_to_degrees(double sign, double degrees, double minutes, double seconds) {
   const Extended sum =
-      (Extended::of(std::fabs(degrees)) + Extended::of(std::fabs(minutes)) / Extended::of(60.0)) +
-      Extended::of(std::fabs(seconds)) / Extended::of(3600.0);
+      (Extended::of(std::fabs(degrees)) + Extended::of(std::fabs(minutes)) / kMinutesPerDegree) +
+      Extended::of(std::fabs(seconds)) / kSecondsPerDegree;
   return (Extended::of(sign) * sum).to_double();
 }
 

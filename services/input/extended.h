@@ -65,6 +65,36 @@ constexpr std::uint64_t divide_128_by_64(std::uint64_t hi, std::uint64_t lo, std
   return (q1 << 32) + q0;
 }
 
+// The reciprocal of a divisor with its top bit set, floor((2^128 - 1) / d) - 2^64, with which
+// divide_by_reciprocal divides by it without a division.
+constexpr std::uint64_t reciprocal_of(std::uint64_t d) noexcept {
+  std::uint64_t rest = 0;
+  return divide_128_by_64(~d, ~std::uint64_t{0}, d, rest);
+}
+
+// The same quotient and remainder as divide_128_by_64, from d's reciprocal v: an estimate of
+// the quotient from one product with v, which is the quotient or one above or below it, then
+// corrected by the remainder it leaves (division by an invariant integer, after Moller and
+// Granlund, 2011).
+constexpr std::uint64_t divide_by_reciprocal(std::uint64_t hi, std::uint64_t lo, std::uint64_t d,
+                                             std::uint64_t v, std::uint64_t& rest) noexcept {
+  const U128 p = multiply_64x64(v, hi);
+  // (q1, q0) = v * hi + (hi + 1) * 2^64 + lo
+  const std::uint64_t q0 = p.lo + lo;
+  std::uint64_t q1 = p.hi + hi + 1 + (q0 < p.lo ? 1 : 0);
+  std::uint64_t r = lo - q1 * d;
+  // One below about every other time: corrected without a branch, which would be mispredicted.
+  const std::uint64_t over = std::uint64_t{0} - static_cast<std::uint64_t>(r > q0);
+  q1 += over;
+  r += d & over;
+  if (r >= d) [[unlikely]] {
+    ++q1;
+    r -= d;
+  }
+  rest = r;
+  return q1;
+}
+
 // v >> n for 0 < n, with every bit shifted out ORed into bit 0: the value keeps whether it
 // was exact, and lies strictly between the same two neighbours of the coarser grid.
 constexpr U128 shift_right_sticky(U128 v, int n) noexcept {
@@ -79,6 +109,8 @@ constexpr U128 shift_right_sticky(U128 v, int n) noexcept {
 }
 
 }  // namespace extended_detail
+
+class SoftExtendedDivisor;
 
 class SoftExtended {
  public:
@@ -130,27 +162,16 @@ class SoftExtended {
     return rounded(negative, p, exponent);
   }
 
+  // A divisor met many times, its reciprocal prepared once (SoftExtendedDivisor).
+  using Divisor = SoftExtendedDivisor;
+
   friend constexpr SoftExtended operator/(SoftExtended a, SoftExtended b) noexcept {
-    const bool negative = a.negative_ != b.negative_;
-    if (a.is_zero()) return SoftExtended(negative, 0, 0);
-    std::uint64_t rest = 0;
-    std::uint64_t q = 0;
-    int exponent = a.exponent_ - b.exponent_;
-    if (a.significand_ < b.significand_) {
-      q = extended_detail::divide_128_by_64(a.significand_, 0, b.significand_, rest);
-      --exponent;
-    } else {
-      q = extended_detail::divide_128_by_64(a.significand_ >> 1, a.significand_ << 63,
-                                            b.significand_, rest);
-    }
-    // The remainder against half the divisor stands for the bits below the quotient.
-    const std::uint64_t other = b.significand_ - rest;
-    const std::uint64_t below = rest == 0       ? 0
-                                : rest < other  ? 1
-                                : rest == other ? std::uint64_t{1} << 63
-                                                : (std::uint64_t{1} << 63) | 1;
-    return rounded(negative, {q, below}, exponent);
+    return quotient(a, b, [&](std::uint64_t hi, std::uint64_t lo, std::uint64_t& rest) {
+      return extended_detail::divide_128_by_64(hi, lo, b.significand_, rest);
+    });
   }
+
+  friend constexpr SoftExtended operator/(SoftExtended a, const Divisor& b) noexcept;
 
   friend constexpr SoftExtended operator+(SoftExtended a, SoftExtended b) noexcept {
     if (b.is_zero()) {
@@ -173,11 +194,15 @@ class SoftExtended {
     if (x.negative_ == y.negative_) {
       s.lo = xs.lo + ys.lo;
       s.hi = xs.hi + ys.hi + (s.lo < xs.lo ? 1 : 0);
-    } else {
-      s.lo = xs.lo - ys.lo;
-      s.hi = xs.hi - ys.hi - (xs.lo < ys.lo ? 1 : 0);
-      if (s.hi == 0 && s.lo == 0) return {};  // an exact cancellation is +0
+      // A carry into bit 127 or none: the sum is shifted left by one bit or none, without a
+      // branch (the two are about as frequent).
+      const auto none = static_cast<unsigned>(1 - (s.hi >> 63));
+      s = {(s.hi << none) | ((s.lo >> 63) & none), s.lo << none};
+      return rounded(x.negative_, s, x.exponent_ + static_cast<int>(1 - none));
     }
+    s.lo = xs.lo - ys.lo;
+    s.hi = xs.hi - ys.hi - (xs.lo < ys.lo ? 1 : 0);
+    if (s.hi == 0 && s.lo == 0) return {};  // an exact cancellation is +0
     const int lead = s.hi != 0 ? std::countl_zero(s.hi) : 64 + std::countl_zero(s.lo);
     if (lead >= 64) {
       s = {s.lo << (lead - 64), 0};
@@ -215,7 +240,8 @@ class SoftExtended {
     std::uint64_t kept = dropped == 64 ? 0 : significand_ >> dropped;
     const std::uint64_t rest = dropped == 64 ? significand_ : significand_ << (64 - dropped);
     constexpr std::uint64_t half = std::uint64_t{1} << 63;
-    if (rest > half || (rest == half && (kept & 1) != 0)) ++kept;
+    kept +=
+        static_cast<std::uint64_t>(rest > half) | (static_cast<std::uint64_t>(rest == half) & kept);
     if (exponent_ < -1022) {
       // A subnormal field; a carry into bit 52 makes it the smallest normal, as it should.
       return std::bit_cast<double>(sign | kept);
@@ -233,15 +259,38 @@ class SoftExtended {
   constexpr SoftExtended(bool negative, std::uint64_t significand, int exponent) noexcept
       : negative_(negative), significand_(significand), exponent_(exponent) {}
 
+  // a / b rounded, with `divide` giving the quotient and remainder of 128 bits by b's
+  // significand.
+  template <typename Divide>
+  static constexpr SoftExtended quotient(SoftExtended a, SoftExtended b, Divide divide) noexcept {
+    const bool negative = a.negative_ != b.negative_;
+    if (a.is_zero()) return SoftExtended(negative, 0, 0);
+    // a's significand times 2^64 when below b's, else times 2^63: a quotient of 64 bits with
+    // the top one set. Chosen without a branch: either is as frequent.
+    const auto below_b = static_cast<std::uint64_t>(a.significand_ < b.significand_);
+    std::uint64_t rest = 0;
+    const std::uint64_t q =
+        divide(a.significand_ >> (1 - below_b), (a.significand_ << 63) & (below_b - 1), rest);
+    const int exponent = a.exponent_ - b.exponent_ - static_cast<int>(below_b);
+    // The remainder against half the divisor stands for the bits below the quotient: 0 when
+    // none, a half with or without a sticky bit when at or above half, else a sticky bit.
+    const std::uint64_t other = b.significand_ - rest;
+    const std::uint64_t below =
+        (static_cast<std::uint64_t>(rest >= other) << 63) |
+        (static_cast<std::uint64_t>(rest != 0) & static_cast<std::uint64_t>(rest != other));
+    return rounded(negative, {q, below}, exponent);
+  }
+
   // value = (v.hi + v.lo / 2^64) * 2^(exponent - 63) with v.hi's top bit set, rounded.
   static constexpr SoftExtended rounded(bool negative, extended_detail::U128 v,
                                         int exponent) noexcept {
     constexpr std::uint64_t half = std::uint64_t{1} << 63;
-    if (v.lo > half || (v.lo == half && (v.hi & 1) != 0)) {
-      if (++v.hi == 0) {
-        v.hi = half;
-        ++exponent;
-      }
+    // Up or not without a branch: either is as frequent.
+    v.hi += static_cast<std::uint64_t>(v.lo > half) |
+            (static_cast<std::uint64_t>(v.lo == half) & v.hi & 1);
+    if (v.hi == 0) [[unlikely]] {  // carried out of all 64 bits
+      v.hi = half;
+      ++exponent;
     }
     return SoftExtended(negative, v.hi, exponent);
   }
@@ -250,6 +299,30 @@ class SoftExtended {
   std::uint64_t significand_ = 0;
   int exponent_ = 0;
 };
+
+// A divisor met many times (60, 3600, the powers of ten): its reciprocal is prepared once, and
+// a division by it costs two multiplications. The same quotient as dividing by the value.
+class SoftExtendedDivisor {
+ public:
+  constexpr explicit SoftExtendedDivisor(SoftExtended value) noexcept
+      : value_(value),
+        reciprocal_(value.is_zero() ? 0 : extended_detail::reciprocal_of(value.significand())) {}
+  constexpr SoftExtended value() const noexcept { return value_; }
+  constexpr std::uint64_t reciprocal() const noexcept { return reciprocal_; }
+
+ private:
+  SoftExtended value_;
+  std::uint64_t reciprocal_;
+};
+
+constexpr SoftExtended operator/(SoftExtended a, const SoftExtendedDivisor& b) noexcept {
+  const std::uint64_t d = b.value().significand();
+  const std::uint64_t v = b.reciprocal();
+  return SoftExtended::quotient(a, b.value(),
+                                [d, v](std::uint64_t hi, std::uint64_t lo, std::uint64_t& rest) {
+                                  return extended_detail::divide_by_reciprocal(hi, lo, d, v, rest);
+                                });
+}
 
 #if LDBL_MANT_DIG == 64 && (defined(__x86_64__) || defined(__i386__))
 #define MAPDB_HAS_X87_EXTENDED 1
@@ -286,6 +359,9 @@ class X87Extended {
   friend constexpr X87Extended operator/(X87Extended a, X87Extended b) noexcept {
     return X87Extended(a.value_ / b.value_);
   }
+  // The FPU divides as fast by any value: a divisor is the value.
+  class Divisor;
+  friend constexpr X87Extended operator/(X87Extended a, const Divisor& b) noexcept;
   X87Extended floor() const noexcept { return X87Extended(__builtin_floorl(value_)); }
   constexpr double to_double() const noexcept { return static_cast<double>(value_); }
 
@@ -293,6 +369,19 @@ class X87Extended {
   constexpr explicit X87Extended(long double v) noexcept : value_(v) {}
   long double value_ = 0.0L;
 };
+
+class X87Extended::Divisor {
+ public:
+  constexpr explicit Divisor(X87Extended value) noexcept : value_(value) {}
+  constexpr X87Extended value() const noexcept { return value_; }
+
+ private:
+  X87Extended value_;
+};
+
+constexpr X87Extended operator/(X87Extended a, const X87Extended::Divisor& b) noexcept {
+  return a / b.value();
+}
 #endif
 
 #if defined(MAPDB_HAS_X87_EXTENDED) && !defined(MAPDB_SOFT_EXTENDED)

@@ -66,8 +66,12 @@ bool try_form_decimal_value(std::uint64_t significand, long scale, bool negative
     return true;
   }
   if (scale > kMaxScale) return false;
+  // 10^k for k up to 27 is exact: a division by it takes its prepared divisor.
   const Extended v = scale >= 0 ? Extended::whole(significand) * power_of_ten(scale)
-                                : Extended::whole(significand) / power_of_ten(-scale);
+                     : scale >= -27
+                         ? Extended::whole(significand) /
+                               common_number::kExactPowerDivisors[static_cast<std::size_t>(-scale)]
+                         : Extended::whole(significand) / power_of_ten(-scale);
   // Infinite as an 8-byte real from half an ulp above DBL_MAX on.
   const double d = v.to_double();
   if (std::isinf(d)) return false;

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "services/input/extended.h"
 #include "services/input/item_kind.h"
@@ -67,6 +68,15 @@ constexpr std::array<Extended, 28> make_exact_powers() {
   return powers;
 }
 inline constexpr std::array<Extended, 28> kExactPowersOfTen = make_exact_powers();
+// The same powers as divisors, their reciprocals prepared.
+constexpr std::array<Extended::Divisor, 28> make_exact_power_divisors() {
+  return [&]<std::size_t... k>(std::index_sequence<k...>) {
+    return std::array<Extended::Divisor, 28>{Extended::Divisor(kExactPowersOfTen[k])...};
+  }
+  (std::make_index_sequence<28>());
+}
+inline constexpr std::array<Extended::Divisor, 28> kExactPowerDivisors =
+    make_exact_power_divisors();
 
 inline bool is_digit(char c) noexcept {
   return static_cast<unsigned char>(c - '0') < 10;
@@ -96,7 +106,7 @@ inline double decimal_value(std::uint64_t significand, long scale, bool negative
     d = static_cast<double>(significand);
   } else {
     // With at most 18 digits the significand is below 2^63.
-    d = (Extended::small_whole(significand) / kExactPowersOfTen[static_cast<std::size_t>(-scale)])
+    d = (Extended::small_whole(significand) / kExactPowerDivisors[static_cast<std::size_t>(-scale)])
             .to_double();
   }
   return negative ? -d : d;

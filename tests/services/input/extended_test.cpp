@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <random>
+#include <vector>
 
 namespace mapdb {
 namespace {
@@ -178,6 +179,91 @@ TEST(ExtendedDifferential, SoftAndX87GiveIdenticalBits) {
     s.run(soft_inputs);
     x.run(x87_inputs);
     ASSERT_EQ(s.digest, x.digest) << "case " << i;
+  }
+}
+#endif
+
+// The division by a reciprocal against the long division it replaces: the same quotient and
+// remainder for random divisors and dividends, and for those at the edges (the smallest and
+// largest divisors, the largest dividend part below the divisor, dividends of all ones).
+TEST(ExtendedDivision, ReciprocalGivesTheLongDivisionsQuotientAndRemainder) {
+  using extended_detail::divide_128_by_64;
+  using extended_detail::divide_by_reciprocal;
+  using extended_detail::reciprocal_of;
+  std::mt19937_64 random(20261230);
+  const auto check = [](std::uint64_t hi, std::uint64_t lo, std::uint64_t d, std::uint64_t v) {
+    std::uint64_t long_rest = 0, rest = 0;
+    const std::uint64_t q = divide_128_by_64(hi, lo, d, long_rest);
+    ASSERT_EQ(divide_by_reciprocal(hi, lo, d, v, rest), q) << hi << ' ' << lo << ' ' << d;
+    ASSERT_EQ(rest, long_rest) << hi << ' ' << lo << ' ' << d;
+  };
+  const std::uint64_t edges[] = {0, 1, 2, 1ull << 32, (1ull << 63) - 1, ~0ull - 1, ~0ull};
+  const std::uint64_t divisors[] = {
+      1ull << 63, (1ull << 63) + 1, 0xF000000000000000ull, 0xE100000000000000ull, ~0ull - 1, ~0ull};
+  for (const std::uint64_t d : divisors) {
+    const std::uint64_t v = reciprocal_of(d);
+    const std::uint64_t his[] = {0, 1, d >> 1, d - 2, d - 1};
+    for (const std::uint64_t hi : his) {
+      for (const std::uint64_t lo : edges) check(hi, lo, d, v);
+    }
+  }
+  for (int i = 0; i < 4'000'000; ++i) {
+    const std::uint64_t d = random() | (1ull << 63);
+    // Dividends of every size below d * 2^64, and those with a quotient near a whole one.
+    std::uint64_t hi = random() >> (random() % 64);
+    if (hi >= d) hi = d - 1 - (hi & 0xFF);
+    const std::uint64_t lo =
+        i % 4 == 0 ? extended_detail::multiply_64x64(d, random()).lo : random();
+    check(hi, lo, d, reciprocal_of(d));
+    if (HasFatalFailure()) return;
+  }
+}
+
+// A division by a prepared divisor against the division by its value, on the operands of the
+// differential cases and the divisors of the number scaling and the degree sums.
+template <typename E>
+void expect_divisor_divides_as_the_value(long cases) {
+  Inputs in(20261230);
+  std::vector<typename E::Divisor> divisors{typename E::Divisor(E::of(60.0)),
+                                            typename E::Divisor(E::of(3600.0))};
+  E p = E::whole(1);
+  for (int k = 0; k < 28; ++k, p = p * E::whole(10)) divisors.emplace_back(p);
+  for (long i = 0; i < cases; ++i) {
+    const double a = in.operand();
+    const double b = in.operand();
+    const E x = i % 2 == 0 ? E::of(a) : E::whole(in.significand() >> (in.next() % 64));
+    const auto& divisor = divisors[in.next() % divisors.size()];
+    ASSERT_EQ(bits((x / divisor).to_double()), bits((x / divisor.value()).to_double())) << i;
+    if (b != 0.0) {
+      const E y = E::of(b);
+      ASSERT_EQ(bits((x / typename E::Divisor(y)).to_double()), bits((x / y).to_double())) << i;
+    }
+  }
+}
+
+TEST(ExtendedDivision, ByADivisorAsByItsValue) {
+  expect_divisor_divides_as_the_value<SoftExtended>(kDifferentialCases / 4);
+#ifdef MAPDB_HAS_X87_EXTENDED
+  expect_divisor_divides_as_the_value<X87Extended>(kDifferentialCases / 20);
+#endif
+}
+
+// The soft division by a divisor bit for bit as the FPU's.
+#ifdef MAPDB_HAS_X87_EXTENDED
+TEST(ExtendedDifferential, SoftDivisorAndX87GiveIdenticalBits) {
+  Inputs in(7);
+  const double divisors[] = {60.0, 3600.0, 1e3, 1e6, 1e18, 1e27, 3.0, 7.0};
+  for (long i = 0; i < kDifferentialCases / 4; ++i) {
+    const double a = in.operand();
+    const double b = divisors[in.next() % 8];
+    const std::uint64_t w = in.significand() >> (in.next() % 64);
+    ASSERT_EQ(bits((SoftExtended::of(a) / SoftExtended::Divisor(SoftExtended::of(b))).to_double()),
+              bits((X87Extended::of(a) / X87Extended::Divisor(X87Extended::of(b))).to_double()))
+        << a << " / " << b;
+    ASSERT_EQ(
+        bits((SoftExtended::whole(w) / SoftExtended::Divisor(SoftExtended::of(b))).to_double()),
+        bits((X87Extended::whole(w) / X87Extended::Divisor(X87Extended::of(b))).to_double()))
+        << w << " / " << b;
   }
 }
 #endif
