@@ -57,7 +57,8 @@ bool is_five_digit_identifier(std::string_view field) noexcept;
 // twice for every point.
 inline constexpr Extended::Divisor kMinutesPerDegree{Extended::of(60.0)};
 inline constexpr Extended::Divisor kSecondsPerDegree{Extended::of(3600.0)};
-inline double dms_to_degrees(double sign, double degrees, double minutes, double seconds) {
+[[gnu::always_inline]] inline double dms_to_degrees(double sign, double degrees, double minutes,
+                                                    double seconds) {
   const Extended sum =
       (Extended::of(std::fabs(degrees)) + Extended::of(std::fabs(minutes)) / kMinutesPerDegree) +
       Extended::of(std::fabs(seconds)) / kSecondsPerDegree;

@@ -9,6 +9,9 @@
 // faster; `Extended` is the one this build uses (MAPDB_SOFT_EXTENDED forces the integer one).
 // Both give identical bits: tests/services/input/extended_test.cpp runs them side by side.
 //
+// The operations are always inlined: they run several times for every number read, and
+// across libraries the compiler would otherwise leave some as calls.
+//
 // Only finite values are meant: the exponent is unbounded within an int, far beyond any
 // value these programs form; a division by zero is the caller's fault.
 
@@ -25,7 +28,7 @@ struct U128 {
   std::uint64_t lo;
 };
 
-constexpr U128 multiply_64x64(std::uint64_t a, std::uint64_t b) noexcept {
+[[gnu::always_inline]] constexpr U128 multiply_64x64(std::uint64_t a, std::uint64_t b) noexcept {
 #ifdef __SIZEOF_INT128__
   __extension__ typedef unsigned __int128 u128;
   const u128 p = static_cast<u128>(a) * b;
@@ -76,8 +79,11 @@ constexpr std::uint64_t reciprocal_of(std::uint64_t d) noexcept {
 // the quotient from one product with v, which is the quotient or one above or below it, then
 // corrected by the remainder it leaves (division by an invariant integer, after Moller and
 // Granlund, 2011).
-constexpr std::uint64_t divide_by_reciprocal(std::uint64_t hi, std::uint64_t lo, std::uint64_t d,
-                                             std::uint64_t v, std::uint64_t& rest) noexcept {
+[[gnu::always_inline]] constexpr std::uint64_t divide_by_reciprocal(std::uint64_t hi,
+                                                                    std::uint64_t lo,
+                                                                    std::uint64_t d,
+                                                                    std::uint64_t v,
+                                                                    std::uint64_t& rest) noexcept {
   const U128 p = multiply_64x64(v, hi);
   // (q1, q0) = v * hi + (hi + 1) * 2^64 + lo
   const std::uint64_t q0 = p.lo + lo;
@@ -97,7 +103,7 @@ constexpr std::uint64_t divide_by_reciprocal(std::uint64_t hi, std::uint64_t lo,
 
 // v >> n for 0 < n, with every bit shifted out ORed into bit 0: the value keeps whether it
 // was exact, and lies strictly between the same two neighbours of the coarser grid.
-constexpr U128 shift_right_sticky(U128 v, int n) noexcept {
+[[gnu::always_inline]] constexpr U128 shift_right_sticky(U128 v, int n) noexcept {
   if (n >= 128) return {0, (v.hi | v.lo) != 0 ? 1u : 0u};
   if (n >= 64) {
     const int k = n - 64;
@@ -116,7 +122,7 @@ class SoftExtended {
  public:
   constexpr SoftExtended() noexcept = default;
 
-  static constexpr SoftExtended whole(std::uint64_t n) noexcept {
+  [[gnu::always_inline]] static constexpr SoftExtended whole(std::uint64_t n) noexcept {
     if (n == 0) return {};
     const int shift = std::countl_zero(n);
     return SoftExtended(false, n << shift, 63 - shift);
@@ -126,7 +132,7 @@ class SoftExtended {
   static constexpr SoftExtended small_whole(std::uint64_t n) noexcept { return whole(n); }
 
   // Exact for every finite double.
-  static constexpr SoftExtended of(double x) noexcept {
+  [[gnu::always_inline]] static constexpr SoftExtended of(double x) noexcept {
     const auto bits = std::bit_cast<std::uint64_t>(x);
     const bool negative = (bits >> 63) != 0;
     const int biased = static_cast<int>((bits >> 52) & 0x7FF);
@@ -150,7 +156,8 @@ class SoftExtended {
     return x;
   }
 
-  friend constexpr SoftExtended operator*(SoftExtended a, SoftExtended b) noexcept {
+  [[gnu::always_inline]] friend constexpr SoftExtended operator*(SoftExtended a,
+                                                                 SoftExtended b) noexcept {
     const bool negative = a.negative_ != b.negative_;
     if (a.is_zero() || b.is_zero()) return SoftExtended(negative, 0, 0);
     extended_detail::U128 p = extended_detail::multiply_64x64(a.significand_, b.significand_);
@@ -173,7 +180,8 @@ class SoftExtended {
 
   friend constexpr SoftExtended operator/(SoftExtended a, const Divisor& b) noexcept;
 
-  friend constexpr SoftExtended operator+(SoftExtended a, SoftExtended b) noexcept {
+  [[gnu::always_inline]] friend constexpr SoftExtended operator+(SoftExtended a,
+                                                                 SoftExtended b) noexcept {
     if (b.is_zero()) {
       if (a.is_zero()) return SoftExtended(a.negative_ && b.negative_, 0, 0);
       return a;
@@ -229,7 +237,7 @@ class SoftExtended {
 
   // Rounded to the nearest 8-byte real, ties to even; infinite beyond its range, subnormal
   // or zero below it.
-  constexpr double to_double() const noexcept {
+  [[gnu::always_inline]] constexpr double to_double() const noexcept {
     const std::uint64_t sign = negative_ ? std::uint64_t{1} << 63 : 0;
     if (is_zero()) return std::bit_cast<double>(sign);
     if (exponent_ > 1023) return std::bit_cast<double>(sign | 0x7FF0000000000000ull);
@@ -262,7 +270,8 @@ class SoftExtended {
   // a / b rounded, with `divide` giving the quotient and remainder of 128 bits by b's
   // significand.
   template <typename Divide>
-  static constexpr SoftExtended quotient(SoftExtended a, SoftExtended b, Divide divide) noexcept {
+  [[gnu::always_inline]] static constexpr SoftExtended quotient(SoftExtended a, SoftExtended b,
+                                                                Divide divide) noexcept {
     const bool negative = a.negative_ != b.negative_;
     if (a.is_zero()) return SoftExtended(negative, 0, 0);
     // a's significand times 2^64 when below b's, else times 2^63: a quotient of 64 bits with
@@ -282,8 +291,9 @@ class SoftExtended {
   }
 
   // value = (v.hi + v.lo / 2^64) * 2^(exponent - 63) with v.hi's top bit set, rounded.
-  static constexpr SoftExtended rounded(bool negative, extended_detail::U128 v,
-                                        int exponent) noexcept {
+  [[gnu::always_inline]] static constexpr SoftExtended rounded(bool negative,
+                                                               extended_detail::U128 v,
+                                                               int exponent) noexcept {
     constexpr std::uint64_t half = std::uint64_t{1} << 63;
     // Up or not without a branch: either is as frequent.
     v.hi += static_cast<std::uint64_t>(v.lo > half) |
@@ -315,7 +325,8 @@ class SoftExtendedDivisor {
   std::uint64_t reciprocal_;
 };
 
-constexpr SoftExtended operator/(SoftExtended a, const SoftExtendedDivisor& b) noexcept {
+[[gnu::always_inline]] constexpr SoftExtended operator/(SoftExtended a,
+                                                        const SoftExtendedDivisor& b) noexcept {
   const std::uint64_t d = b.value().significand();
   const std::uint64_t v = b.reciprocal();
   return SoftExtended::quotient(a, b.value(),

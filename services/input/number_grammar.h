@@ -99,7 +99,8 @@ inline bool is_digit(char c) noexcept {
 // form_decimal_value for the scales of numbers written with up to 27 decimals and no
 // exponent, inline: the same operations (a division by an exact power of ten), so the same
 // bits. Only for those scales, and significands of at most 18 digits.
-inline double decimal_value(std::uint64_t significand, long scale, bool negative) {
+[[gnu::always_inline]] inline double decimal_value(std::uint64_t significand, long scale,
+                                                   bool negative) {
   if (significand == 0) return 0.0;
   double d;
   if (scale == 0 && significand <= (std::uint64_t{1} << 53)) {
