@@ -25,6 +25,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "mapdb/file_real.h"
 #include "services/input/extended.h"
@@ -91,16 +92,18 @@ std::uint8_t* place(std::uint8_t* at, const std::array<std::uint8_t, N>& bytes) 
   return at + N;
 }
 
-// Powers of ten as exact 64-bit significands (10^19 < 2^64).
-const std::array<Extended, 20> kPowers = [] {
-  std::array<Extended, 20> powers{};
+// 10^k as an exact 64-bit significand (10^19 < 2^64), as a divisor with its reciprocal
+// prepared, as the builders divide by it.
+Extended::Divisor power_of_ten(std::size_t k) {
   std::uint64_t p = 1;
-  for (Extended& power : powers) {
-    power = Extended::whole(p);
-    p *= 10;
-  }
-  return powers;
-}();
+  for (; k > 0; --k) p *= 10;
+  return Extended::Divisor(Extended::whole(p));
+}
+
+const std::array<Extended::Divisor, 20> kPowers = []<std::size_t... k>(std::index_sequence<k...>) {
+  return std::array<Extended::Divisor, 20>{power_of_ten(k)...};
+}
+(std::make_index_sequence<20>());
 
 // The number at p: digits with at most one point, up to `end` or the first other character.
 // Its decimal value is formed with a 64-bit significand and rounded once to a double.
@@ -132,9 +135,12 @@ double column_number(std::string_view line, std::size_t column, std::size_t widt
   return scan_number(p, end);
 }
 
+constexpr Extended::Divisor kMinutesPerDegree{Extended::of(60.0)};
+constexpr Extended::Divisor kSecondsPerDegree{Extended::of(3600.0)};
+
 double degrees(double sign, double d, double m, double s) {
-  const Extended sum = (Extended::of(d) + Extended::of(m) / Extended::of(60.0)) +
-                       Extended::of(s) / Extended::of(3600.0);
+  const Extended sum =
+      (Extended::of(d) + Extended::of(m) / kMinutesPerDegree) + Extended::of(s) / kSecondsPerDegree;
   return (Extended::of(sign) * sum).to_double();
 }
 
@@ -206,7 +212,16 @@ struct PlanarStream {
   }
 };
 
-// The four corners "X,Y X,Y X,Y X,Y" (latitude,longitude for geographic data bases).
+// What the command line gives: the variant, the point file, the folder, the title and the
+// four corners "X,Y X,Y X,Y X,Y" (latitude,longitude for geographic data bases).
+struct Arguments {
+  bool geographic = false;
+  std::string point_file;
+  std::string dir;
+  std::string title;
+  double corners[8] = {};
+};
+
 bool parse_corners(const char* text, double (&corners)[8]) {
   char* p = const_cast<char*>(text);
   for (int i = 0; i < 8; ++i) {
@@ -219,73 +234,81 @@ bool parse_corners(const char* text, double (&corners)[8]) {
   return *p == '\0';
 }
 
-}  // namespace
+bool parse_arguments(int argc, char** argv, Arguments& arguments) {
+  if (argc != 6) return false;
+  const std::string_view variant = argv[1];
+  if (variant != "geo" && variant != "xy") return false;
+  arguments.geographic = variant == "geo";
+  arguments.point_file = argv[2];
+  arguments.dir = argv[3];
+  arguments.title = argv[4];
+  return parse_corners(argv[5], arguments.corners);
+}
 
-int main(int argc, char** argv) {
-  double corners[8];
-  if (argc != 6 || (std::strcmp(argv[1], "geo") != 0 && std::strcmp(argv[1], "xy") != 0) ||
-      !parse_corners(argv[5], corners)) {
-    std::fprintf(stderr, "usage: bench_limit geo|xy POINTFILE DIR TITLE \"X,Y X,Y X,Y X,Y\"\n");
-    return 2;
-  }
-  const bool geographic = std::strcmp(argv[1], "geo") == 0;
-  const std::string dir = argv[3];
-  const std::size_t length = geographic ? 16 : 8;
-
-  const int in = ::open(argv[2], O_RDONLY | O_CLOEXEC);
-  if (in < 0) fail("cannot open", argv[2]);
-  Output out{BlockOutput(dir + "/LIMIT.NDX"), BlockOutput(dir + "/LIMIT.LSF")};
-
-  // The index header waits for the counts; the title and corners are known.
+// The records known before the points: an index header of zero bytes, to be written over
+// when the counts are known, and the title and corner records.
+void write_header_records(const Arguments& arguments, Output& out) {
+  const std::size_t length = arguments.geographic ? 16 : 8;
   std::memset(out.index.next(kIndexLength), 0, kIndexLength);
   std::uint8_t* title = out.coordinates.next(length);
   std::memset(title, ' ', length);
-  std::memcpy(title, argv[4], std::min(std::strlen(argv[4]), length));
+  std::memcpy(title, arguments.title.data(), std::min(arguments.title.size(), length));
   for (int row = 0; row < 4; ++row) {
+    const double first = arguments.corners[2 * row];
+    const double second = arguments.corners[2 * row + 1];
     std::uint8_t* at = out.coordinates.next(length);
-    if (geographic) {
-      at = place(at, mapdb::encode_real8(corners[2 * row]));
-      place(at, mapdb::encode_real8(corners[2 * row + 1]));
+    if (arguments.geographic) {
+      at = place(at, mapdb::encode_real8(first));
+      place(at, mapdb::encode_real8(second));
     } else {
-      at = place(at, mapdb::encode_real4(static_cast<float>(corners[2 * row])));
-      place(at, mapdb::encode_real4(static_cast<float>(corners[2 * row + 1])));
+      at = place(at, mapdb::encode_real4(static_cast<float>(first)));
+      place(at, mapdb::encode_real4(static_cast<float>(second)));
     }
   }
+}
 
-  // Whole lines are converted; the start of a line cut by the end of a block waits in front
-  // of the next block.
+// Whole lines of the point file, or the numbers of a planar one.
+void convert_text(bool geographic, const char* text, std::size_t n, PlanarStream& planar,
+                  Output& out) {
+  if (!geographic) {
+    planar.numbers(text, text + n, out);
+    return;
+  }
+  for (const char* end = text + n; text < end;) {
+    const char* line_end = static_cast<const char*>(std::memchr(text, '\n', end - text));
+    if (line_end == nullptr) line_end = end;
+    std::string_view line(text, static_cast<std::size_t>(line_end - text));
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    geographic_line(line, out);
+    text = line_end + 1;
+  }
+}
+
+// Reads the point file open on `in` block by block: whole lines are converted, and the start
+// of a line cut by the end of a block waits in front of the next block.
+void convert_point_file(const Arguments& arguments, int in, Output& out) {
   const auto buffer = std::make_unique<char[]>(2 * kBlock);
   PlanarStream planar;
   std::size_t kept = 0;
-  auto convert = [&](const char* text, std::size_t n) {
-    if (!geographic) {
-      planar.numbers(text, text + n, out);
-      return;
-    }
-    for (const char* end = text + n; text < end;) {
-      const char* line_end = static_cast<const char*>(std::memchr(text, '\n', end - text));
-      if (line_end == nullptr) line_end = end;
-      std::string_view line(text, static_cast<std::size_t>(line_end - text));
-      if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-      geographic_line(line, out);
-      text = line_end + 1;
-    }
-  };
   for (;;) {
     const ssize_t got = ::read(in, buffer.get() + kept, kBlock);
-    if (got < 0) fail("cannot read", argv[2]);
+    if (got < 0) fail("cannot read", arguments.point_file);
     if (got == 0) break;
     const std::size_t have = kept + static_cast<std::size_t>(got);
     const char* last = static_cast<const char*>(::memrchr(buffer.get(), '\n', have));
     const std::size_t whole =
         last == nullptr ? 0 : static_cast<std::size_t>(last - buffer.get()) + 1;
-    convert(buffer.get(), whole);
+    convert_text(arguments.geographic, buffer.get(), whole, planar, out);
     kept = have - whole;
     std::memmove(buffer.get(), buffer.get() + whole, kept);
   }
-  convert(buffer.get(), kept);
+  convert_text(arguments.geographic, buffer.get(), kept, planar, out);
   ::close(in);
+}
 
+// The index header with the counts, over the zero bytes at the start, then both files on
+// stable storage.
+void finish(Output& out) {
   std::uint8_t header[kIndexLength] = {};
   std::uint8_t* at = header;
   at = place(at, mapdb::encode_real4(static_cast<float>(out.points)));
@@ -295,5 +318,21 @@ int main(int argc, char** argv) {
   out.index.put_at_start(header, sizeof header);
   out.index.finish();
   out.coordinates.finish();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Arguments arguments;
+  if (!parse_arguments(argc, argv, arguments)) {
+    std::fprintf(stderr, "usage: bench_limit geo|xy POINTFILE DIR TITLE \"X,Y X,Y X,Y X,Y\"\n");
+    return 2;
+  }
+  const int in = ::open(arguments.point_file.c_str(), O_RDONLY | O_CLOEXEC);
+  if (in < 0) fail("cannot open", arguments.point_file);
+  Output out{BlockOutput(arguments.dir + "/LIMIT.NDX"), BlockOutput(arguments.dir + "/LIMIT.LSF")};
+  write_header_records(arguments, out);
+  convert_point_file(arguments, in, out);
+  finish(out);
   return 0;
 }
