@@ -101,6 +101,24 @@ constexpr std::uint64_t reciprocal_of(std::uint64_t d) noexcept {
   return q1;
 }
 
+// The two ways to divide by a significand d, as the quotient's `divide`: by the long
+// division, or with d's reciprocal v.
+struct LongDivision {
+  std::uint64_t d;
+  [[gnu::always_inline]] constexpr std::uint64_t operator()(std::uint64_t hi, std::uint64_t lo,
+                                                            std::uint64_t& rest) const noexcept {
+    return divide_128_by_64(hi, lo, d, rest);
+  }
+};
+struct ReciprocalDivision {
+  std::uint64_t d;
+  std::uint64_t v;
+  [[gnu::always_inline]] constexpr std::uint64_t operator()(std::uint64_t hi, std::uint64_t lo,
+                                                            std::uint64_t& rest) const noexcept {
+    return divide_by_reciprocal(hi, lo, d, v, rest);
+  }
+};
+
 // v >> n for 0 < n, with every bit shifted out ORed into bit 0: the value keeps whether it
 // was exact, and lies strictly between the same two neighbours of the coarser grid.
 [[gnu::always_inline]] constexpr U128 shift_right_sticky(U128 v, int n) noexcept {
@@ -120,6 +138,9 @@ class SoftExtendedDivisor;
 
 class SoftExtended {
  public:
+  // A division costs several multiplications: worth a table where the operands repeat.
+  static constexpr bool kDivisionIsCheap = false;
+
   constexpr SoftExtended() noexcept = default;
 
   [[gnu::always_inline]] static constexpr SoftExtended whole(std::uint64_t n) noexcept {
@@ -173,9 +194,7 @@ class SoftExtended {
   using Divisor = SoftExtendedDivisor;
 
   friend constexpr SoftExtended operator/(SoftExtended a, SoftExtended b) noexcept {
-    return quotient(a, b, [&](std::uint64_t hi, std::uint64_t lo, std::uint64_t& rest) {
-      return extended_detail::divide_128_by_64(hi, lo, b.significand_, rest);
-    });
+    return quotient(a, b, extended_detail::LongDivision{b.significand_});
   }
 
   friend constexpr SoftExtended operator/(SoftExtended a, const Divisor& b) noexcept;
@@ -327,12 +346,8 @@ class SoftExtendedDivisor {
 
 [[gnu::always_inline]] constexpr SoftExtended operator/(SoftExtended a,
                                                         const SoftExtendedDivisor& b) noexcept {
-  const std::uint64_t d = b.value().significand();
-  const std::uint64_t v = b.reciprocal();
-  return SoftExtended::quotient(a, b.value(),
-                                [d, v](std::uint64_t hi, std::uint64_t lo, std::uint64_t& rest) {
-                                  return extended_detail::divide_by_reciprocal(hi, lo, d, v, rest);
-                                });
+  return SoftExtended::quotient(
+      a, b.value(), extended_detail::ReciprocalDivision{b.value().significand(), b.reciprocal()});
 }
 
 #if LDBL_MANT_DIG == 64 && (defined(__x86_64__) || defined(__i386__))
@@ -342,6 +357,8 @@ class SoftExtendedDivisor {
 // precision control Linux leaves at 64 bits.
 class X87Extended {
  public:
+  static constexpr bool kDivisionIsCheap = true;
+
   constexpr X87Extended() noexcept = default;
   static constexpr X87Extended whole(std::uint64_t n) noexcept {
     return X87Extended(static_cast<long double>(n));
