@@ -5,6 +5,7 @@
 #include <array>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string_view>
 
@@ -57,11 +58,27 @@ bool is_five_digit_identifier(std::string_view field) noexcept;
 // twice for every point.
 inline constexpr Extended::Divisor kMinutesPerDegree{Extended::of(60.0)};
 inline constexpr Extended::Divisor kSecondsPerDegree{Extended::of(3600.0)};
+// m / 60 for the whole minutes m = 0 to 59, as the division gives them: nearly every line's
+// minutes are one of these, and a look-up is faster than a division in integers.
+inline constexpr std::array<Extended, 60> kWholeMinutesInDegrees = [] {
+  std::array<Extended, 60> fractions{};
+  for (std::uint64_t m = 0; m < fractions.size(); ++m) {
+    fractions[m] = Extended::whole(m) / kMinutesPerDegree;
+  }
+  return fractions;
+}();
 [[gnu::always_inline]] inline double dms_to_degrees(double sign, double degrees, double minutes,
                                                     double seconds) {
-  const Extended sum =
-      (Extended::of(std::fabs(degrees)) + Extended::of(std::fabs(minutes)) / kMinutesPerDegree) +
-      Extended::of(std::fabs(seconds)) / kSecondsPerDegree;
+  const double m = std::fabs(minutes);
+  Extended fraction;
+  // False for NaN too. Where the FPU divides, its division is as fast as the test.
+  if (!Extended::kDivisionIsCheap && m < 60.0 && m == static_cast<double>(static_cast<int>(m))) {
+    fraction = kWholeMinutesInDegrees[static_cast<std::size_t>(m)];
+  } else {
+    fraction = Extended::of(m) / kMinutesPerDegree;
+  }
+  const Extended sum = (Extended::of(std::fabs(degrees)) + fraction) +
+                       Extended::of(std::fabs(seconds)) / kSecondsPerDegree;
   return (Extended::of(sign) * sum).to_double();
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <cmath>
 #include <cstdint>
 #include <optional>
 #include <random>
@@ -43,6 +44,33 @@ TEST(DmsToDegrees, SumsInTheOrderDegreesMinutesSeconds) {
     EXPECT_EQ(dms_to_degrees(1.0, c.degrees, c.minutes, c.seconds), c.expected)
         << c.degrees << " " << c.minutes << " " << c.seconds;
     EXPECT_EQ(dms_to_degrees(-1.0, c.degrees, c.minutes, c.seconds), -c.expected);
+  }
+}
+
+// The sum with the table of whole minutes gives what the division gives: against the three
+// divisions made here on random degrees, minutes (whole, fractional, 60 and beyond, negative)
+// and seconds.
+TEST(DmsToDegrees, WholeMinutesAsTheirDivision) {
+  std::mt19937_64 random(31);
+  for (std::uint64_t m = 0; m < 60; ++m) {
+    const double minutes = static_cast<double>(m);
+    EXPECT_EQ(
+        std::bit_cast<std::uint64_t>(kWholeMinutesInDegrees[m].to_double()),
+        std::bit_cast<std::uint64_t>((Extended::of(minutes) / Extended::of(60.0)).to_double()))
+        << m;
+  }
+  for (int i = 0; i < 200'000; ++i) {
+    const double degrees = static_cast<double>(random() % 181);
+    double minutes = static_cast<double>(random() % 64);
+    if (i % 4 == 1) minutes += static_cast<double>(random() % 1000) / 1000.0;
+    if (i % 8 == 2) minutes = -minutes;
+    const double seconds = static_cast<double>(random() % 60000) / 1000.0;
+    const Extended sum =
+        (Extended::of(degrees) + Extended::of(std::fabs(minutes)) / Extended::of(60.0)) +
+        Extended::of(seconds) / Extended::of(3600.0);
+    ASSERT_EQ(std::bit_cast<std::uint64_t>(dms_to_degrees(-1.0, degrees, minutes, seconds)),
+              std::bit_cast<std::uint64_t>((Extended::of(-1.0) * sum).to_double()))
+        << degrees << " " << minutes << " " << seconds;
   }
 }
 
