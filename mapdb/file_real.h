@@ -41,7 +41,7 @@ std::array<std::uint8_t, sizeof(Word)> little_endian_bytes(Word word) noexcept {
 }
 
 // Zero, -0.0 and subnormals give zero bytes; 6 at 2^127 and beyond, infinities and NaNs.
-inline FileReal4 encode_real4(float x) {
+[[gnu::always_inline]] inline FileReal4 encode_real4(float x) {
   const auto bits = std::bit_cast<std::uint32_t>(x);
   const std::uint32_t sign = bits >> 31;
   const std::uint32_t exponent = (bits >> 23) & 0xFFu;
@@ -54,7 +54,7 @@ inline FileReal4 encode_real4(float x) {
 }
 
 // Below 2^-128 in magnitude gives zero bytes; 6 at 2^127 and beyond, infinities and NaNs.
-inline FileReal8 encode_real8(double x) {
+[[gnu::always_inline]] inline FileReal8 encode_real8(double x) {
   const auto bits = std::bit_cast<std::uint64_t>(x);
   const std::uint64_t sign = bits >> 63;
   const std::uint64_t exponent = (bits >> 52) & 0x7FFu;
