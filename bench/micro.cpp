@@ -206,7 +206,7 @@ class DiscardingFileSystem final : public FileSystem {
 };
 
 // One point per iteration through the session of a fill: its coordinate and index records
-// gathered, every 256 KiB written out with a header. A data base is finished and a new one
+// gathered, every 1 MiB written out with a header. A data base is finished and a new one
 // started, with the clock stopped, long before its record numbers run out.
 void append_points(benchmark::State& state, MapVariant variant) {
   DiscardingFileSystem files;

@@ -16,7 +16,7 @@ namespace {
 // n x L - 1, at most 0xFFFFFFFF.
 constexpr std::uint64_t kByteRange = std::uint64_t{1} << 32;
 
-std::size_t write_behind_bytes = 256 * 1024;
+std::size_t write_behind_bytes = 1024 * 1024;
 
 }  // namespace
 

@@ -18,7 +18,7 @@ class File;
 class FileSystem;
 
 // How many bytes of records a record file opened from now on gathers before it writes them
-// (256 KiB unless a test asks for fewer, to meet many write-outs with few records).
+// (1 MiB unless a test asks for fewer, to meet many write-outs with few records).
 std::size_t record_write_behind() noexcept;
 void set_record_write_behind(std::size_t bytes) noexcept;
 
