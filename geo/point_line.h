@@ -72,14 +72,20 @@ inline constexpr std::array<Extended, 60> kWholeMinutesInDegrees = [] {
   const double m = std::fabs(minutes);
   Extended fraction;
   // False for NaN too. Where the FPU divides, its division is as fast as the test.
-  if (!Extended::kDivisionIsCheap && m < 60.0 && m == static_cast<double>(static_cast<int>(m))) {
+  if (!Extended::kOnTheFpu && m < 60.0 && m == static_cast<double>(static_cast<int>(m))) {
     fraction = kWholeMinutesInDegrees[static_cast<std::size_t>(m)];
   } else {
     fraction = Extended::of(m) / kMinutesPerDegree;
   }
   const Extended sum = (Extended::of(std::fabs(degrees)) + fraction) +
                        Extended::of(std::fabs(seconds)) / kSecondsPerDegree;
-  return (Extended::of(sign) * sum).to_double();
+  // The sign is +1 or -1: its product with the sum is exact, which the integers get by
+  // turning the sign bit.
+  if constexpr (Extended::kOnTheFpu) {
+    return (Extended::of(sign) * sum).to_double();
+  } else {
+    return sum.negated_if(std::signbit(sign)).to_double();
+  }
 }
 
 // The point a line gives; nothing when its first five characters are not five digits (the

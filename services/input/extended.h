@@ -138,8 +138,9 @@ class SoftExtendedDivisor;
 
 class SoftExtended {
  public:
-  // A division costs several multiplications: worth a table where the operands repeat.
-  static constexpr bool kDivisionIsCheap = false;
+  // Not the FPU: a division costs several multiplications, worth a table where the operands
+  // repeat, and a product with -1 or +1 is better a turn of the sign.
+  static constexpr bool kOnTheFpu = false;
 
   constexpr SoftExtended() noexcept = default;
 
@@ -171,6 +172,13 @@ class SoftExtended {
   // value = significand * 2^(exponent - 63); the significand's top bit is set unless zero.
   constexpr std::uint64_t significand() const noexcept { return significand_; }
   constexpr int exponent() const noexcept { return exponent_; }
+
+  // -x when `negate`, else x: the product with -1 or +1, without a multiplication.
+  constexpr SoftExtended negated_if(bool negate) const noexcept {
+    SoftExtended x = *this;
+    x.negative_ = x.negative_ != negate;
+    return x;
+  }
 
   friend constexpr SoftExtended operator-(SoftExtended x) noexcept {
     x.negative_ = !x.negative_;
@@ -357,7 +365,8 @@ class SoftExtendedDivisor {
 // precision control Linux leaves at 64 bits.
 class X87Extended {
  public:
-  static constexpr bool kDivisionIsCheap = true;
+  // The FPU divides and multiplies as fast as a test would take.
+  static constexpr bool kOnTheFpu = true;
 
   constexpr X87Extended() noexcept = default;
   static constexpr X87Extended whole(std::uint64_t n) noexcept {
@@ -374,6 +383,9 @@ class X87Extended {
   constexpr bool is_zero() const noexcept { return value_ == 0.0L; }
   constexpr long double value() const noexcept { return value_; }
 
+  constexpr X87Extended negated_if(bool negate) const noexcept {
+    return negate ? X87Extended(-value_) : *this;
+  }
   friend constexpr X87Extended operator-(X87Extended x) noexcept { return X87Extended(-x.value_); }
   friend constexpr X87Extended operator+(X87Extended a, X87Extended b) noexcept {
     return X87Extended(a.value_ + b.value_);

@@ -47,29 +47,29 @@ TEST(DmsToDegrees, SumsInTheOrderDegreesMinutesSeconds) {
   }
 }
 
-// The sum with the table of whole minutes gives what the division gives: against the three
-// divisions made here on random degrees, minutes (whole, fractional, 60 and beyond, negative)
-// and seconds.
+// The sum with the table of whole minutes and the sign turned gives what the divisions and
+// the product give: against those made here on random degrees, minutes (whole, fractional, 60
+// and beyond, negative) and seconds, with both signs, and on zero.
 TEST(DmsToDegrees, WholeMinutesAsTheirDivision) {
   std::mt19937_64 random(31);
   for (std::uint64_t m = 0; m < 60; ++m) {
-    const double minutes = static_cast<double>(m);
-    EXPECT_EQ(
-        std::bit_cast<std::uint64_t>(kWholeMinutesInDegrees[m].to_double()),
-        std::bit_cast<std::uint64_t>((Extended::of(minutes) / Extended::of(60.0)).to_double()))
-        << m;
+    // All 64 bits: the difference of two such values is zero only when they are equal.
+    const Extended divided = Extended::of(static_cast<double>(m)) / Extended::of(60.0);
+    EXPECT_TRUE((kWholeMinutesInDegrees[m] - divided).is_zero()) << m;
   }
   for (int i = 0; i < 200'000; ++i) {
-    const double degrees = static_cast<double>(random() % 181);
+    const double degrees = i < 2 ? 0.0 : static_cast<double>(random() % 181);
     double minutes = static_cast<double>(random() % 64);
     if (i % 4 == 1) minutes += static_cast<double>(random() % 1000) / 1000.0;
     if (i % 8 == 2) minutes = -minutes;
-    const double seconds = static_cast<double>(random() % 60000) / 1000.0;
+    const double seconds = i < 2 ? 0.0 : static_cast<double>(random() % 60000) / 1000.0;
+    if (i < 2) minutes = 0.0;
     const Extended sum =
         (Extended::of(degrees) + Extended::of(std::fabs(minutes)) / Extended::of(60.0)) +
         Extended::of(seconds) / Extended::of(3600.0);
-    ASSERT_EQ(std::bit_cast<std::uint64_t>(dms_to_degrees(-1.0, degrees, minutes, seconds)),
-              std::bit_cast<std::uint64_t>((Extended::of(-1.0) * sum).to_double()))
+    const double sign = i % 2 == 0 ? -1.0 : 1.0;
+    ASSERT_EQ(std::bit_cast<std::uint64_t>(dms_to_degrees(sign, degrees, minutes, seconds)),
+              std::bit_cast<std::uint64_t>((Extended::of(sign) * sum).to_double()))
         << degrees << " " << minutes << " " << seconds;
   }
 }
