@@ -9,10 +9,12 @@ if(MAPDB_LTO AND NOT MAPDB_SANITIZE AND NOT MAPDB_FUZZ)
     set(CMAKE_INTERPROCEDURAL_OPTIMIZATION_RELEASE ON)
     set(CMAKE_INTERPROCEDURAL_OPTIMIZATION_RELWITHDEBINFO ON)
     set(CMAKE_INTERPROCEDURAL_OPTIMIZATION_MINSIZEREL ON)
-    # GCC 12 sees a std::string built from a literal, inlined across units, as reading past
-    # the literal (a false positive of this warning, which the compile step never gives).
+    # GCC 12 sees std::string's copies, inlined across units, as reading past a literal or
+    # writing beyond the largest object (false positives of these two warnings, which the
+    # compile step never gives).
     if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-      add_link_options("$<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:-Wno-stringop-overread>")
+      add_link_options(
+        "$<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:-Wno-stringop-overread;-Wno-stringop-overflow>")
     endif()
   else()
     message(STATUS "Link-time optimization not supported here: built without it")
