@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "services/console/terminal_glyphs.h"
+#include "services/console/utf8.h"
 
 namespace mapdb {
 namespace {
@@ -12,23 +13,12 @@ namespace {
 // point; 0 for anything else.
 std::size_t multibyte_character(std::string_view bytes, char32_t& ch) {
   const auto lead = static_cast<unsigned char>(bytes[0]);
-  std::size_t length = 0;
-  if (lead >= 0xc2 && lead <= 0xdf) length = 2;
-  if (lead >= 0xe0 && lead <= 0xef) length = 3;
-  if (lead >= 0xf0 && lead <= 0xf4) length = 4;
-  if (length == 0 || bytes.size() < length) return 0;
+  const std::size_t length = utf8_length(lead);
+  if (length < 2 || bytes.size() < length) return 0;
   ch = lead & (0x7f >> length);
   for (std::size_t at = 1; at < length; ++at) {
     const auto b = static_cast<unsigned char>(bytes[at]);
-    unsigned char low = 0x80;
-    unsigned char high = 0xbf;
-    if (at == 1) {
-      if (lead == 0xe0) low = 0xa0;   // no overlong forms
-      if (lead == 0xed) high = 0x9f;  // no surrogates
-      if (lead == 0xf0) low = 0x90;
-      if (lead == 0xf4) high = 0x8f;  // nothing above U+10FFFF
-    }
-    if (b < low || b > high) return 0;
+    if (!utf8_continues(lead, at, b)) return 0;
     ch = (ch << 6) | (b & 0x3f);
   }
   return length;

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "services/console/terminal_glyphs.h"
+#include "services/console/utf8.h"
 
 namespace mapdb {
 namespace {
@@ -207,28 +208,6 @@ KeyMatch match_ss3(std::string_view bytes) {
   }
 }
 
-// How many bytes the UTF-8 character that starts with `lead` has; 0 for no valid start.
-std::size_t utf8_length(unsigned char lead) {
-  if (lead < 0x80) return 1;
-  if (lead >= 0xc2 && lead <= 0xdf) return 2;
-  if (lead >= 0xe0 && lead <= 0xef) return 3;
-  if (lead >= 0xf0 && lead <= 0xf4) return 4;
-  return 0;
-}
-
-// Whether `b` may follow `lead` as the byte at position `at` (1..3) of a character.
-bool valid_continuation(unsigned char lead, std::size_t at, unsigned char b) {
-  unsigned char low = 0x80;
-  unsigned char high = 0xbf;
-  if (at == 1) {
-    if (lead == 0xe0) low = 0xa0;   // no overlong forms
-    if (lead == 0xed) high = 0x9f;  // no surrogates
-    if (lead == 0xf0) low = 0x90;
-    if (lead == 0xf4) high = 0x8f;  // nothing above U+10FFFF
-  }
-  return b >= low && b <= high;
-}
-
 KeyMatch match_utf8(std::string_view bytes) {
   const auto lead = static_cast<unsigned char>(bytes[0]);
   const std::size_t length = utf8_length(lead);
@@ -239,7 +218,7 @@ KeyMatch match_utf8(std::string_view bytes) {
     if (at == bytes.size()) return incomplete();
     const auto b = static_cast<unsigned char>(bytes[at]);
     // A broken character is one dropped key: its lead byte; what follows is read afresh.
-    if (!valid_continuation(lead, at, b)) return complete(1, Code::Other);
+    if (!utf8_continues(lead, at, b)) return complete(1, Code::Other);
     ch = (ch << 6) | (b & 0x3f);
   }
   return complete(length, decode_typed_char(ch));

@@ -7,6 +7,7 @@
 #include "services/console/key.h"
 #include "services/console/key_decoder.h"
 #include "services/console/terminal_glyphs.h"
+#include "services/console/utf8.h"
 
 namespace mapdb {
 namespace {
@@ -25,12 +26,9 @@ bool is_continuation(char byte) {
 }
 
 // The bytes of the UTF-8 character that `lead` starts; 1 for any other byte.
-std::size_t utf8_length(char lead) {
-  const auto b = static_cast<unsigned char>(lead);
-  if (b >= 0xc2 && b <= 0xdf) return 2;
-  if (b >= 0xe0 && b <= 0xef) return 3;
-  if (b >= 0xf0 && b <= 0xf4) return 4;
-  return 1;
+std::size_t character_length(char lead) {
+  const std::size_t length = utf8_length(static_cast<unsigned char>(lead));
+  return length == 0 ? 1 : length;
 }
 
 // The code point of a whole UTF-8 character of two to four bytes.
@@ -116,7 +114,7 @@ std::string UnechoedLine::take_line() {
 std::size_t UnechoedLine::characters() const noexcept {
   std::size_t count = 0;
   for (std::size_t i = 0; i < line_.size(); ++i) {
-    const std::size_t length = utf8_length(line_[i]);
+    const std::size_t length = character_length(line_[i]);
     std::size_t j = 1;
     while (j < length && i + j < line_.size() && is_continuation(line_[i + j])) ++j;
     if (j == length) i += length - 1;
@@ -150,7 +148,7 @@ void UnechoedLine::take_character_byte(char byte, std::string& echo) {
     return;
   }
   character_ += byte;
-  const std::size_t length = utf8_length(character_[0]);
+  const std::size_t length = character_length(character_[0]);
   if (length == 1) {
     character_.clear();
     return;
@@ -183,7 +181,7 @@ UnechoedLine::Step UnechoedLine::take_sequence_byte(char byte, std::string& echo
 void UnechoedLine::erase_last(std::string& echo) {
   std::size_t start = line_.size() - 1;
   while (start > 0 && line_.size() - start < 4 && is_continuation(line_[start])) --start;
-  if (utf8_length(line_[start]) != line_.size() - start) start = line_.size() - 1;
+  if (character_length(line_[start]) != line_.size() - start) start = line_.size() - 1;
   const std::string_view last = std::string_view(line_).substr(start);
   echo += last.size() > 1 && is_wide_character(code_point(last)) ? kWideRubOut : kRubOut;
   line_.erase(start);
