@@ -5,7 +5,13 @@
 option(MAPDB_HARDENING "Build with the hardening flags of Debian packages" ON)
 if(MAPDB_HARDENING)
   add_compile_options(-fstack-protector-strong)
-  add_link_options(-Wl,-z,relro,-z,now)
+  if(WIN32)
+    # The PE linker's forms: address randomization and no execution of data; the stack
+    # protector's run-time (libssp) is linked in statically.
+    add_link_options(-fstack-protector-strong -Wl,--dynamicbase,--nxcompat,--high-entropy-va)
+  else()
+    add_link_options(-Wl,-z,relro,-z,now)
+  endif()
   if(NOT MAPDB_SANITIZE)
     add_compile_options(
       "$<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:-U_FORTIFY_SOURCE;-D_FORTIFY_SOURCE=2>")

@@ -1,7 +1,5 @@
 #include "services/program_end.h"
 
-#include <unistd.h>
-
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -125,13 +123,7 @@ void exit_process(const EndStatus& status) {
   std::fflush(nullptr);
   if (status.signal != 0) {
     // The caller sees the program ended by the signal (a shell shows 128 + its number).
-    restore_default_handlers();
-    sigset_t unblock;
-    sigemptyset(&unblock);
-    sigaddset(&unblock, status.signal);
-    sigprocmask(SIG_UNBLOCK, &unblock, nullptr);
-    std::raise(status.signal);
-    _exit(128 + status.signal);
+    end_by_signal(status.signal);
   }
   std::exit(status.exit_code);
 }

@@ -1,5 +1,7 @@
 #include "services/errors/stop_signals.h"
 
+#include <unistd.h>
+
 #include <csignal>
 
 namespace mapdb {
@@ -33,6 +35,16 @@ void restore_default_handlers() {
   for (int signal : kStopSignals) install(signal, SIG_DFL);
   install(SIGPIPE, SIG_DFL);
   install(SIGXFSZ, SIG_DFL);
+}
+
+void end_by_signal(int signal) {
+  restore_default_handlers();
+  sigset_t unblock;
+  sigemptyset(&unblock);
+  sigaddset(&unblock, signal);
+  sigprocmask(SIG_UNBLOCK, &unblock, nullptr);
+  std::raise(signal);
+  _exit(128 + signal);
 }
 
 int pending_stop_signal() noexcept {

@@ -7,8 +7,13 @@
 
 namespace mapdb {
 
-// The signals whose handlers note a stop.
+// The signals whose handlers note a stop. Windows has no SIGHUP: the close of the console
+// window is noted as SIGTERM, a Ctrl-C or Ctrl-Break as SIGINT.
+#ifdef SIGHUP
 inline constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
+#else
+inline constexpr int kStopSignals[] = {SIGINT, SIGTERM};
+#endif
 
 // Thrown to end the run after a break (signal SIGINT, typed or sent) or after SIGTERM or
 // SIGHUP. Everything an end does is done on the way out; then the signal is raised again.
@@ -21,6 +26,9 @@ struct ProgramStop {
 void install_stop_handlers();
 // Gives the system its default actions back.
 void restore_default_handlers();
+// Ends the process as the signal does by default, so the caller sees it ended by the signal
+// (where a system has no such ending, with the exit code 128 + the signal's number).
+[[noreturn]] void end_by_signal(int signal);
 // The signal noted by a handler, or 0.
 int pending_stop_signal() noexcept;
 // Throws ProgramStop when a signal has been noted.

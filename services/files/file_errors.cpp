@@ -18,6 +18,11 @@ constexpr int kTooMany = err::kTooManyFiles;        // 67
 constexpr int kDenied = err::kPermissionDenied;     // 70
 constexpr int kAccess = err::kPathFileAccessError;  // 75
 constexpr int kNoPath = err::kPathNotFound;         // 76
+constexpr int kTimeout = err::kDeviceTimeout;       // 24
+constexpr int kFault = err::kDeviceFault;           // 25
+constexpr int kNoUnit = err::kDeviceUnavailable;    // 68
+constexpr int kNotReady = err::kDiskNotReady;       // 71
+constexpr int kMedia = err::kDiskMediaError;        // 72
 
 // One row per errno: the number raised for it in each kind of operation, in the order of
 // FileOperation.
@@ -48,7 +53,9 @@ constexpr std::array kErrorTable{
     // A full disk, quota or file size limit (a write that fails with 61 met a full disk); a
     // file that cannot be created there means a full directory.
     ErrorRow{ENOSPC,       {kNotFound, kAccess, kTooMany, kIo, kFull,   kFull}},
+#ifdef EDQUOT
     ErrorRow{EDQUOT,       {kNotFound, kAccess, kTooMany, kIo, kFull,   kFull}},
+#endif
     ErrorRow{EFBIG,        {kNotFound, kAccess, kAccess,  kIo, kFull,   kFull}},
     // Names the file system cannot take: too long, or with characters it refuses.
     ErrorRow{ENAMETOOLONG, {kBadName,  kBadName, kBadName, kIo, kAccess, kIo}},
@@ -57,6 +64,18 @@ constexpr std::array kErrorTable{
     ErrorRow{EISDIR,       {kAccess,   kAccess, kAccess,  kIo, kAccess, kIo}},
     // The device failed.
     ErrorRow{EIO,          {kIo,       kIo,     kIo,      kIo, kIo,     kIo}},
+    // What a disk or device itself reports, the same in every operation.
+    ErrorRow{kOsDriveNotReady,  {kNotReady, kNotReady, kNotReady, kNotReady, kNotReady, kNotReady}},
+    ErrorRow{kOsUnknownMedia,   {kMedia,    kMedia,    kMedia,    kMedia,    kMedia,    kMedia}},
+    ErrorRow{kOsUnknownUnit,    {kNoUnit,   kNoUnit,   kNoUnit,   kNoUnit,   kNoUnit,   kNoUnit}},
+    ErrorRow{kOsDeviceNotReady, {kTimeout,  kTimeout,  kTimeout,  kTimeout,  kTimeout,  kTimeout}},
+    ErrorRow{kOsWriteFault,     {kFault,    kFault,    kFault,    kFault,    kFault,    kFault}},
+#ifdef ENOMEDIUM
+    ErrorRow{ENOMEDIUM,         {kNotReady, kNotReady, kNotReady, kNotReady, kNotReady, kNotReady}},
+#endif
+#ifdef EMEDIUMTYPE
+    ErrorRow{EMEDIUMTYPE,       {kMedia,    kMedia,    kMedia,    kMedia,    kMedia,    kMedia}},
+#endif
 };
 
 // Every other refusal.

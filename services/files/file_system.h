@@ -10,10 +10,20 @@
 namespace mapdb {
 
 // A refused system call: the errno it gave. Thrown by FileSystem operations and mapped to a
-// run-time error number by the caller, which knows what it was trying to do.
+// run-time error number by the caller, which knows what it was trying to do. A file system on
+// a system with error codes of its own (Windows) gives the errno of the same kind.
 struct OsError {
   int code;
 };
+
+// Kinds of failure that errno has no number for on every system, given as OsError codes by the
+// file systems that can tell them: above every errno value.
+inline constexpr int kOsDriveNotReady = 0x10001;   // no disk in the drive, or it is not ready
+inline constexpr int kOsUnknownMedia = 0x10002;    // a disk the system cannot read the format of
+inline constexpr int kOsUnknownUnit = 0x10003;     // a drive or device the system does not know
+inline constexpr int kOsDeviceNotReady = 0x10004;  // a device other than a disk not ready
+inline constexpr int kOsWriteFault = 0x10005;      // the device failed to write
+inline constexpr int kOsOtherFailure = 0x10006;    // any other failure the system reported
 
 enum class OpenMode {
   ReadOnly,
@@ -53,8 +63,13 @@ class FileSystem {
   }
 };
 
-// The real file system: POSIX calls, retried on EINTR.
-FileSystem& posix_file_system();
+// The real file system of the system the program runs on: POSIX calls, retried on EINTR, or
+// the Win32 file functions on Windows.
+FileSystem& system_file_system();
+// The name most callers know it by.
+inline FileSystem& posix_file_system() {
+  return system_file_system();
+}
 
 // Closes a descriptor and ignores a failure: on the way to another error, or where nothing
 // was written that a failed close could lose.

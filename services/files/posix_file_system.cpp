@@ -114,7 +114,7 @@ class PosixFileSystem final : public FileSystem {
 
 }  // namespace
 
-FileSystem& posix_file_system() {
+FileSystem& system_file_system() {
   static PosixFileSystem file_system;
   return file_system;
 }
