@@ -79,6 +79,10 @@ CommandLine parse_command_line(const std::vector<std::string>& arguments,
     if (result == ':') {
       const OptionSpec* spec = spec_of(optopt);
       if (optopt >= kFirstLongValue) {
+        // Some getopt_long (MinGW's) report a value given to an option that takes none here too.
+        if (!spec->takes_value) {
+          throw UsageError("option '--" + std::string(spec->name) + "' doesn't allow an argument");
+        }
         throw UsageError("option '--" + std::string(spec->name) + "' requires an argument");
       }
       throw UsageError("option requires an argument -- " + quoted(std::string(1, optopt)));
