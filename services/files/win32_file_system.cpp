@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <limits>
@@ -24,6 +25,18 @@ namespace {
 // way of a read or a write (Windows' byte-range locks are binding, not advisory).
 constexpr DWORD kLockOffsetHigh = 0x40000000;
 
+// No file system of Windows takes a name of more than 255 UTF-16 units between two slashes;
+// told here, since not every implementation of the calls says so.
+bool has_overlong_part(const std::wstring& name) {
+  constexpr std::size_t kLongestPart = 255;
+  std::size_t part = 0;
+  for (wchar_t ch : name) {
+    part = ch == L'/' || ch == L'\\' ? 0 : part + 1;
+    if (part > kLongestPart) return true;
+  }
+  return false;
+}
+
 [[noreturn]] void throw_last_error() {
   throw OsError{os_error_from_win32(GetLastError())};
 }
@@ -34,6 +47,7 @@ class Win32FileSystem final : public FileSystem {
     if (name.find('\0') != std::string::npos) throw OsError{EINVAL};
     const std::wstring wide = wide_file_name(name);
     if (wide.empty()) throw OsError{name.empty() ? ENOENT : EINVAL};
+    if (has_overlong_part(wide)) throw OsError{ENAMETOOLONG};
     check_stop();
     DWORD access = GENERIC_READ;
     DWORD disposition = OPEN_EXISTING;
