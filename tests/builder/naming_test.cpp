@@ -74,6 +74,9 @@ TEST_F(Naming, ACoordinateFileAloneAsksAsAnIndexFileDoes) {
       SCOPED_TRACE(std::string(link ? "link, " : "file, ") + reply);
       std::filesystem::remove(base("MAP.LSF"));
       if (link) {
+#ifdef _WIN32
+        continue;  // Windows makes symbolic links only with a privilege
+#endif
         std::filesystem::create_symlink(base("ELSEWHERE"), base("MAP.LSF"));
       } else {
         dir.write("MAP.LSF", "old");

@@ -221,18 +221,26 @@ TEST_F(Geomapdb, NewNameOnALaterPassFinishesTheFirstDataBase) {
 }
 
 TEST_F(Geomapdb, BreakDuringTheTitleOfANewDataBaseWritesNothing) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows has no POSIX signals to send";
+#else
   ProgramResult result = run("MYDB\n", "ENTER TITLE OF MAP: ", SIGINT);
   EXPECT_EQ(result.signal, SIGINT);
   EXPECT_EQ(dir.read("MYDB.NDX"), "");
   EXPECT_EQ(dir.read("MYDB.LSF"), "");
+#endif
 }
 
 TEST_F(Geomapdb, SigtermDuringThePassKeepsTheHeaderWithItsCounts) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows has no POSIX signals to send";
+#else
   dir.write("one.txt", "0000134 52 30.000N118 07 30.000W\r\n");
   ProgramResult result =
       run("MYDB\nT\n1\n" + kSheetCorner + "\none.txt\n4\n", "ANOTHER FILE?(Y/N) ", SIGTERM);
   EXPECT_EQ(result.signal, SIGTERM);
   EXPECT_EQ(index(1), join({k1, k5, k6, k1, k0}));
+#endif
 }
 
 }  // namespace

@@ -58,11 +58,13 @@ TEST(ProgramArguments, GnuConventionsInEveryProgram) {
       EXPECT_EQ(other.err, program + ": " + message + "\n" + hint);
     }
 
+#ifndef _WIN32  // Windows has no full device to write to
     for (const char* arguments : {"--help", "--version"}) {
       const ArgumentsRun full = run_with(dir, program, arguments, "/dev/full");
       EXPECT_EQ(full.exit_code, 2) << arguments;
       EXPECT_EQ(full.err, program + ": write error: No space left on device\n");
     }
+#endif
   }
   // A builder given a stray argument writes no data base and asks nothing.
   const ArgumentsRun stray = run_with(dir, "geomapdb", "points.txt");

@@ -196,6 +196,9 @@ TEST_F(Xymapdb, EmptyFirstNameLeavesNoDataBaseSoTheFirstPointIsError5) {
 }
 
 TEST_F(Xymapdb, StopSignalEndsAPointFileThatNeverEndsOrNeverOpens) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows has no FIFOs and no POSIX signals";
+#else
   ASSERT_EQ(mkfifo(dir.file("fifo").c_str(), 0600), 0);
   // The signal comes while the program reads the endless file, or waits to open the FIFO.
   const std::pair<const char*, const char*> cases[] = {{"/dev/zero", "ENTER CODE FOR POINTS: "},
@@ -206,6 +209,7 @@ TEST_F(Xymapdb, StopSignalEndsAPointFileThatNeverEndsOrNeverOpens) {
     EXPECT_EQ(result.signal, SIGTERM) << points << "\n" << result.output;
     EXPECT_EQ(hex_bytes(dir.read(name + ".NDX")), join({k0, k5, k5, k0, k0})) << points;
   }
+#endif
 }
 
 }  // namespace

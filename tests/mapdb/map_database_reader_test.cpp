@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -252,7 +253,7 @@ TEST_F(Reading, FilesThatCannotBeOpenedOrRead) {
 
   // A directory where the coordinate file should be.
   dir.write("D.NDX", dir.read("XY.NDX"));
-  ASSERT_EQ(::mkdir(dir.file("D.LSF").c_str(), 0700), 0);
+  ASSERT_TRUE(std::filesystem::create_directory(dir.file("D.LSF")));
   std::tie(number, message) = failure("D", posix_file_system());
   EXPECT_EQ(number, 75);
   EXPECT_EQ(message, dir.file("D.LSF") + ": Path/File access error");

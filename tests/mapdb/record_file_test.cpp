@@ -99,7 +99,9 @@ TEST_F(RecordFiles, FullDiskClosesTheChannelThenRaises61) {
   };
   const Case cases[] = {
       {"ENOSPC", [](FaultFileSystem& f) { f.fail(FsCall::WriteAt, ENOSPC); }},
+#ifdef EDQUOT
       {"EDQUOT", [](FaultFileSystem& f) { f.fail(FsCall::WriteAt, EDQUOT); }},
+#endif
       {"EFBIG", [](FaultFileSystem& f) { f.fail(FsCall::WriteAt, EFBIG); }},
       {"nothing stored", [](FaultFileSystem& f) { f.short_write(0); }},
       {"rest not stored",
@@ -217,7 +219,9 @@ TEST_F(RecordFiles, OpenFailuresMapToTheirNumbers) {
       {"missing directory", dir.file("NODIR/X.NDX"), none, 76},
       {"a file as directory", dir.file("PLAIN/X.NDX"), none, 76},
       {"directory full", missing, fail_open(ENOSPC, OpenMode::CreateNew), 67},
+#ifdef EDQUOT
       {"quota full", missing, fail_open(EDQUOT, OpenMode::CreateNew), 67},
+#endif
       {"create refused", missing, fail_open(EACCES, OpenMode::CreateNew), 75},
       {"create write-protected", missing, fail_open(EROFS, OpenMode::CreateNew), 70},
       {"every mode refused", existing, refuse_all(EACCES, EACCES, EACCES), 75},
@@ -256,7 +260,7 @@ TEST_F(RecordFiles, CloseFlushesAndChecksItsResults) {
   const Case cases[] = {{FsCall::Sync, EIO, 57},
                         {FsCall::Sync, ENOSPC, 61},
                         {FsCall::Close, EIO, 57},
-                        {FsCall::Close, EDQUOT, 61}};
+                        {FsCall::Close, EFBIG, 61}};
   for (const auto& c : cases) {
     open("CLOSE.NDX");
     files.fail(c.call, c.os_error);

@@ -249,6 +249,9 @@ TEST(PointPreview, EqualsTheBuiltDatabase) {
 
 // A FIFO is read once, as the builders read it: every item tied to its own line.
 TEST(PointPreview, ReadsAFifoOnce) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows has no FIFOs";
+#else
   TempDir dir;
   std::string file;
   for (int i = 1; i <= 3000; ++i) {
@@ -268,6 +271,7 @@ TEST(PointPreview, ReadsAFifoOnce) {
   EXPECT_EQ(summary.points, 3000u);
   EXPECT_EQ(summary.warnings, 0u);
   EXPECT_EQ(last_line, 3000u);
+#endif
 }
 
 // The builder refuses the point after the last one a data base numbers exactly.

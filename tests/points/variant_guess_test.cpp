@@ -129,6 +129,9 @@ TEST(PointsVariantGuess, FixWithoutTheVariantWritesTheCopyOfGeo) {
 // What was read to tell the variant is read again from memory: a FIFO is opened and read
 // once, and every line is reported as from a plain file.
 TEST(PointsVariantGuess, ReadsAFifoOnce) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows has no FIFOs";
+#else
   TempDir dir;
   std::string file;
   for (int i = 0; i < 3000; ++i) file += std::to_string(i) + "," + std::to_string(i) + ".5,7\n";
@@ -141,6 +144,7 @@ TEST(PointsVariantGuess, ReadsAFifoOnce) {
   EXPECT_EQ(fifo.exit_code, 0) << fifo.err;
   EXPECT_EQ(fifo.out, "fifo" + kXyTold + plain.out);
   EXPECT_NE(fifo.out.find("3000 lines read, 3000 points"), std::string::npos);
+#endif
 }
 
 // Where the lines looked at end, and how many of a kind make a variant.

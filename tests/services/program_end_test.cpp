@@ -63,7 +63,13 @@ TEST(ProgramEnd, BreakAndStopSignalsEndWithTheirSignal) {
   struct Case {
     int signal;
     bool key_wait;
-  } cases[] = {{SIGINT, true}, {SIGTERM, false}, {SIGHUP, false}};
+  } cases[] = {
+      {SIGINT, true},
+      {SIGTERM, false},
+#ifdef SIGHUP
+      {SIGHUP, false},
+#endif
+  };
   for (const Case& c : cases) {
     Program program(true);
     EndStatus status = run_program(program.services, [&] { throw ProgramStop{c.signal}; });
@@ -86,7 +92,7 @@ class SignalledOnClose : public Channel {
 };
 
 TEST(ProgramEnd, AStopSignalDuringTheLastFlushEndsWithTheSignal) {
-  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+  for (const int signal : kStopSignals) {
     clear_pending_stop();
     Program program(false);
     EndStatus status = run_program(program.services, [&] {

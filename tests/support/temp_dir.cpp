@@ -6,11 +6,32 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <stdexcept>
 
 namespace mapdb::testing {
 
 TempDir::TempDir() {
+#ifdef _WIN32
+  // Windows has no mkdtemp: a fresh name under the temporary folder (TMPDIR when set, as
+  // elsewhere), made or tried again. Six letters, as elsewhere, keep names as short.
+  const char* tmpdir = std::getenv("TMPDIR");
+  const std::filesystem::path base = tmpdir != nullptr && *tmpdir != '\0'
+                                         ? std::filesystem::path(tmpdir)
+                                         : std::filesystem::temp_directory_path();
+  std::random_device seed;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::string letters;
+    for (int i = 0; i < 6; ++i) letters.push_back(static_cast<char>('a' + seed() % 26));
+    const std::filesystem::path candidate = base / ("mapdb-test-" + letters);
+    std::error_code error;
+    if (std::filesystem::create_directory(candidate, error)) {
+      path_ = candidate.string();
+      return;
+    }
+  }
+  throw std::runtime_error("cannot make a temporary directory");
+#else
   const char* base = std::getenv("TMPDIR");
   std::string pattern =
       std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/mapdb-test-XXXXXX";
@@ -18,6 +39,7 @@ TempDir::TempDir() {
     throw std::runtime_error("cannot make a temporary directory under " + pattern);
   }
   path_ = pattern;
+#endif
 }
 
 TempDir::~TempDir() {

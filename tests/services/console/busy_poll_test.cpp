@@ -41,12 +41,12 @@ TEST(BusyPoll, ANotedSignalEndsTheLoopAtTheNextCall) {
   Console console(face);
   clear_pending_stop();
   EXPECT_NO_THROW(console.poll_stop());
-  note_stop_signal(SIGHUP);
+  note_stop_signal(SIGTERM);
   try {
     console.poll_stop();
     FAIL();
   } catch (const ProgramStop& stop) {
-    EXPECT_EQ(stop.signal, SIGHUP);
+    EXPECT_EQ(stop.signal, SIGTERM);
   }
   clear_pending_stop();
 }

@@ -55,7 +55,9 @@ TEST(SystemErrors, EachRefusalHasItsNumberPerOperation) {
       {Op::CreateRecord, ENOSPC, in_dir, 67},
       {Op::CreateRecord, EACCES, in_dir, 75},
       {Op::Write, ENOSPC, in_dir, 61},
+#ifdef EDQUOT
       {Op::Write, EDQUOT, in_dir, 61},
+#endif
       {Op::Write, EFBIG, in_dir, 61},
       {Op::Close, ENOSPC, in_dir, 61},
       {Op::Close, EIO, in_dir, 57},
