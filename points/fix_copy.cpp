@@ -43,8 +43,15 @@ FixCopy::FixCopy(FileSystem& file_system, const std::string& out, const std::str
 FixCopy::~FixCopy() {
   if (fd_ >= 0) {
     close_quietly(file_system_, fd_);
-    std::error_code error;
-    std::filesystem::remove(part_, error);
+    remove_part();
+  }
+}
+
+void FixCopy::remove_part() noexcept {
+  try {
+    file_system_.remove_file(part_);
+  } catch (const OsError&) {
+    // Left behind: the next run names it.
   }
 }
 
@@ -77,43 +84,34 @@ void FixCopy::finish() {
   flush();
   const int fd = fd_;
   fd_ = -1;
-  std::error_code ignored;
   try {
     file_system_.sync(fd);
   } catch (const OsError& e) {
     close_quietly(file_system_, fd);
-    std::filesystem::remove(part_, ignored);
+    remove_part();
     fail("cannot be brought to disk", e.code);
   }
   try {
     file_system_.close(fd);
   } catch (const OsError& e) {
-    std::filesystem::remove(part_, ignored);
+    remove_part();
     fail("cannot be closed", e.code);
   }
-  std::error_code error;
-  if (replace_) {
-    // The copy takes the place of OUT with OUT's permissions.
-    const std::filesystem::file_status status = std::filesystem::status(out_, ignored);
-    if (std::filesystem::is_regular_file(status)) {
-      std::filesystem::permissions(part_, status.permissions(), ignored);
+  try {
+    if (replace_) {
+      // The copy takes the place of OUT with OUT's permissions.
+      std::error_code ignored;
+      const std::filesystem::file_status status = std::filesystem::status(out_, ignored);
+      if (std::filesystem::is_regular_file(status)) {
+        std::filesystem::permissions(part_, status.permissions(), ignored);
+      }
+      file_system_.rename_replacing(part_, out_);
+    } else {
+      file_system_.rename_new(part_, out_);
     }
-    std::filesystem::rename(part_, out_, error);
-  } else {
-    // A link fails where OUT has come to exist meanwhile: it is never replaced unasked.
-    std::filesystem::create_hard_link(part_, out_, error);
-    if (error && error != std::errc::file_exists &&
-        std::filesystem::symlink_status(out_, ignored).type() ==
-            std::filesystem::file_type::not_found) {
-      error.clear();  // a file system without hard links
-      std::filesystem::rename(part_, out_, error);
-    } else if (!error) {
-      std::filesystem::remove(part_, error);
-    }
-  }
-  if (error) {
-    std::filesystem::remove(part_, ignored);
-    throw FixCopyError{out_ + ": " + error.message()};
+  } catch (const OsError& e) {
+    remove_part();
+    throw FixCopyError{out_ + ": " + std::strerror(e.code)};
   }
 }
 

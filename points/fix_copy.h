@@ -36,6 +36,7 @@ class FixCopy {
 
  private:
   void flush();
+  void remove_part() noexcept;
   [[noreturn]] void fail(const std::string& what, int os_error);
 
   FileSystem& file_system_;

@@ -61,6 +61,15 @@ class FileSystem {
     static_cast<void>(b);
     return true;
   }
+
+  // Whole files by name, for a copy written beside its place and then put there (the
+  // default: a file system that cannot, ENOSYS). Puts `from` in the place of `to`, replacing
+  // a file there, in one step.
+  virtual void rename_replacing(const std::string& from, const std::string& to);
+  // Puts `from` at `to` only where no file has that name (EEXIST when one has it).
+  virtual void rename_new(const std::string& from, const std::string& to);
+  // Removes a file; a missing one is no failure.
+  virtual void remove_file(const std::string& name);
 };
 
 // The real file system of the system the program runs on: POSIX calls, retried on EINTR, or

@@ -28,6 +28,13 @@ class ForwardingFileSystem : public FileSystem {
   bool directory_exists(const std::string& name) override { return inner_.directory_exists(name); }
   void lock(int fd) override { inner_.lock(fd); }
   bool same_file(int a, int b) override { return inner_.same_file(a, b); }
+  void rename_replacing(const std::string& from, const std::string& to) override {
+    inner_.rename_replacing(from, to);
+  }
+  void rename_new(const std::string& from, const std::string& to) override {
+    inner_.rename_new(from, to);
+  }
+  void remove_file(const std::string& name) override { inner_.remove_file(name); }
 
  protected:
   FileSystem& inner_;

@@ -98,6 +98,29 @@ class PosixFileSystem final : public FileSystem {
     return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
   }
 
+  void rename_replacing(const std::string& from, const std::string& to) override {
+    if (::rename(from.c_str(), to.c_str()) != 0) throw_errno();
+  }
+
+  void rename_new(const std::string& from, const std::string& to) override {
+    // A link fails where `to` has come to exist meanwhile: it is never replaced unasked.
+    if (::link(from.c_str(), to.c_str()) == 0) {
+      ::unlink(from.c_str());
+      return;
+    }
+    const int error = errno;
+    struct stat info {};
+    if (error == EEXIST || ::lstat(to.c_str(), &info) == 0 || errno != ENOENT) {
+      throw OsError{error};
+    }
+    // A file system without hard links: the name was free a moment ago.
+    rename_replacing(from, to);
+  }
+
+  void remove_file(const std::string& name) override {
+    if (::unlink(name.c_str()) != 0 && errno != ENOENT) throw_errno();
+  }
+
   bool is_directory(int fd) override {
     struct stat info {};
     if (::fstat(fd, &info) != 0) throw_errno();

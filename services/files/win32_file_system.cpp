@@ -123,6 +123,20 @@ class Win32FileSystem final : public FileSystem {
     }
   }
 
+  void rename_replacing(const std::string& from, const std::string& to) override {
+    move(from, to, MOVEFILE_REPLACE_EXISTING);
+  }
+
+  // Without MOVEFILE_REPLACE_EXISTING the move fails where `to` exists: never replaced unasked.
+  void rename_new(const std::string& from, const std::string& to) override { move(from, to, 0); }
+
+  void remove_file(const std::string& name) override {
+    const std::wstring wide = wide_file_name(name);
+    if (DeleteFileW(wide.c_str())) return;
+    const DWORD error = GetLastError();
+    if (error != ERROR_FILE_NOT_FOUND) throw OsError{os_error_from_win32(error)};
+  }
+
   bool is_directory(int fd) override {
     BY_HANDLE_FILE_INFORMATION info{};
     if (!GetFileInformationByHandle(handle(fd), &info)) {
@@ -141,6 +155,15 @@ class Win32FileSystem final : public FileSystem {
   }
 
  private:
+  // Moved on the same volume only, and on disk before the call returns.
+  static void move(const std::string& from, const std::string& to, DWORD flags) {
+    const std::wstring wide_from = wide_file_name(from);
+    const std::wstring wide_to = wide_file_name(to);
+    if (!MoveFileExW(wide_from.c_str(), wide_to.c_str(), flags | MOVEFILE_WRITE_THROUGH)) {
+      throw_last_error();
+    }
+  }
+
   // The handles by descriptor number: the seam speaks of small integers, as POSIX does.
   int keep(HANDLE handle) {
     const std::lock_guard<std::mutex> hold(mutex_);

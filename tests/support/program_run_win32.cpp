@@ -1,8 +1,9 @@
 // Runs a built program on Windows: CreateProcess with pipes for its standard streams. Windows
 // has no POSIX signals to send: the tests that send them skip themselves there.
 
-#include <psapi.h>
 #include <windows.h>
+// After windows.h, which it needs.
+#include <psapi.h>
 
 #include <stdexcept>
 #include <string>
