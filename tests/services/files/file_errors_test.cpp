@@ -72,6 +72,11 @@ TEST(SystemErrors, EachRefusalHasItsNumberPerOperation) {
       {Op::OpenInput, EIO, in_dir, 57},
       {Op::Write, EIO, in_dir, 57},
       {Op::Read, EIO, in_dir, 57},
+#ifdef ENOMEDIUM
+      // No disk in the drive, or one of a format the system cannot read.
+      {Op::OpenInput, ENOMEDIUM, in_dir, 71},
+      {Op::Write, EMEDIUMTYPE, in_dir, 72},
+#endif
       {Op::Read, EISDIR, in_dir, 57},
       // Anything else.
       {Op::OpenInput, ENXIO, in_dir, 53},
