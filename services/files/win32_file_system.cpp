@@ -37,6 +37,13 @@ bool has_overlong_part(const std::wstring& name) {
   return false;
 }
 
+// Whether the call failed because the handler of a break or stop cancelled it (so that a
+// blocking call returns and the note is seen): a write or flush is made again, as POSIX calls
+// are after EINTR, and the stop is seen at the next look.
+bool cancelled() {
+  return GetLastError() == ERROR_OPERATION_ABORTED;
+}
+
 [[noreturn]] void throw_last_error() {
   throw OsError{os_error_from_win32(GetLastError())};
 }
@@ -67,11 +74,14 @@ class Win32FileSystem final : public FileSystem {
         break;
     }
     // Backup semantics open a folder too, so that the caller can tell it is one.
-    const HANDLE handle = CreateFileW(
-        wide.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-        disposition, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) throw_last_error();
-    return keep(handle);
+    for (;;) {
+      const HANDLE handle = CreateFileW(
+          wide.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+          disposition, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+      if (handle != INVALID_HANDLE_VALUE) return keep(handle);
+      if (!cancelled()) throw_last_error();
+      check_stop();  // an open that waits (for a pipe's writer) ends with the run
+    }
   }
 
   std::size_t read(int fd, void* buffer, std::size_t n) override {
@@ -94,18 +104,22 @@ class Win32FileSystem final : public FileSystem {
     OVERLAPPED place{};
     place.Offset = static_cast<DWORD>(offset);
     place.OffsetHigh = static_cast<DWORD>(offset >> 32);
-    DWORD stored = 0;
     const DWORD ask = static_cast<DWORD>(std::min<std::size_t>(n, 1u << 30));
-    if (!WriteFile(handle(fd), buffer, ask, &stored, &place)) throw_last_error();
-    return stored;
+    for (;;) {
+      DWORD stored = 0;
+      if (WriteFile(handle(fd), buffer, ask, &stored, &place)) return stored;
+      if (!cancelled()) throw_last_error();
+    }
   }
 
   void sync(int fd) override {
-    if (FlushFileBuffers(handle(fd))) return;
-    const DWORD error = GetLastError();
-    // A console or pipe has nothing to flush to a disk.
-    if (error == ERROR_INVALID_HANDLE || error == ERROR_INVALID_FUNCTION) return;
-    throw OsError{os_error_from_win32(error)};
+    while (!FlushFileBuffers(handle(fd))) {
+      if (cancelled()) continue;
+      const DWORD error = GetLastError();
+      // A console or pipe has nothing to flush to a disk.
+      if (error == ERROR_INVALID_HANDLE || error == ERROR_INVALID_FUNCTION) return;
+      throw OsError{os_error_from_win32(error)};
+    }
   }
 
   void close(int fd) override {
