@@ -109,7 +109,11 @@ TEST(PageNumbers, TheTextOfPrintfTwoDecimalsAndTheHundredthsKeepIt) {
   for (int k = 0; k < 200000; ++k) values.push_back(page(numbers));
 
   for (const double x : values) {
-    const std::string expected = printf_text(x);
+    std::string expected = printf_text(x);
+#ifdef _WIN32
+    // The C library there writes a NaN without its sign; the page text is the same everywhere.
+    if (std::isnan(x)) expected = std::signbit(x) ? "-nan" : "nan";
+#endif
     ASSERT_EQ(page_text(x), expected) << x;
     if (const auto hundredths = page_hundredths(x)) {
       char text[16];
