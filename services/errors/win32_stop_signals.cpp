@@ -26,6 +26,8 @@ void note(int signal) noexcept {
   if (program_thread != nullptr) CancelSynchronousIo(program_thread);
 }
 
+}  // namespace
+
 BOOL WINAPI note_control_event(DWORD event) {
   switch (event) {
     case CTRL_C_EVENT:
@@ -44,8 +46,6 @@ BOOL WINAPI note_control_event(DWORD event) {
       return FALSE;
   }
 }
-
-}  // namespace
 
 void install_stop_handlers() {
   if (stop_set == nullptr) stop_set = CreateEventW(nullptr, TRUE, FALSE, nullptr);
