@@ -137,6 +137,18 @@ class Win32FileSystem final : public FileSystem {
     }
   }
 
+  bool same_file(int a, int b) override {
+    BY_HANDLE_FILE_INFORMATION first{};
+    BY_HANDLE_FILE_INFORMATION second{};
+    if (!GetFileInformationByHandle(handle(a), &first) ||
+        !GetFileInformationByHandle(handle(b), &second)) {
+      throw_last_error();
+    }
+    return first.dwVolumeSerialNumber == second.dwVolumeSerialNumber &&
+           first.nFileIndexHigh == second.nFileIndexHigh &&
+           first.nFileIndexLow == second.nFileIndexLow;
+  }
+
   void rename_replacing(const std::string& from, const std::string& to) override {
     move(from, to, MOVEFILE_REPLACE_EXISTING);
   }

@@ -193,6 +193,10 @@ TEST_F(MapDatabases, IndexStaysOpenWhenTheCoordinateFileFails) {
 // takes the lock, which then creates and locks a new file: the writer must not go on writing
 // to the one removed.
 TEST_F(MapDatabases, AnIndexFileReplacedBeforeItsLockIsRefused) {
+#ifdef _WIN32
+  GTEST_SKIP() << "a file open here keeps its name on Windows until it is closed: it cannot be "
+                  "replaced between the two opens";
+#else
   struct RemovingBeforeTheLock final : ForwardingFileSystem {
     using ForwardingFileSystem::ForwardingFileSystem;
     int open(const std::string& name, OpenMode mode) override {
@@ -212,6 +216,7 @@ TEST_F(MapDatabases, AnIndexFileReplacedBeforeItsLockIsRefused) {
   unchanged.open(dir.file("MAP.NDX"), dir.file("MAP.LSF"));
   EXPECT_TRUE(unchanged.is_open());
   unchanged.close();
+#endif
 }
 
 TEST_F(MapDatabases, ValuesTooLargeForTheFileAre6AndWriteNothing) {

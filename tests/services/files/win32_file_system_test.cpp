@@ -58,6 +58,10 @@ TEST(Win32FileSystem, OneWriterAtATimeAndTheLockStandsInNoReadersWay) {
   char bytes[8] = {};
   EXPECT_EQ(reader->read(bytes, sizeof bytes), 8u);
   EXPECT_EQ(std::string(bytes, 8), "12345678");
+  // Two opens of one name are one file; another name is another file.
+  EXPECT_TRUE(reader->is_same_file(*first));
+  std::unique_ptr<File> other = File::open_record(files, dir.file("OTHER.NDX"));
+  EXPECT_FALSE(other->is_same_file(*first));
   first->close();
   EXPECT_EQ(error_of([&] { second->lock(); }), 0);
 }
