@@ -28,7 +28,7 @@ FixCopy::FixCopy(FileSystem& file_system, const std::string& out, const std::str
   // A copy a killed run left behind: replaced when OUT may be replaced.
   if (replace &&
       std::filesystem::symlink_status(part_, error).type() == std::filesystem::file_type::regular) {
-    std::filesystem::remove(part_, error);
+    remove_part();
   }
   try {
     fd_ = file_system_.open(part_, OpenMode::CreateNew);
