@@ -51,11 +51,6 @@ int pending_stop_signal() noexcept {
   return pending_signal;
 }
 
-void check_stop() {
-  int signal = pending_signal;
-  if (signal != 0) throw ProgramStop{signal};
-}
-
 void clear_pending_stop() noexcept {
   pending_signal = 0;
 }

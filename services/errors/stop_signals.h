@@ -32,7 +32,9 @@ void restore_default_handlers();
 // The signal noted by a handler, or 0.
 int pending_stop_signal() noexcept;
 // Throws ProgramStop when a signal has been noted.
-void check_stop();
+inline void check_stop() {
+  if (const int signal = pending_stop_signal()) throw ProgramStop{signal};
+}
 
 // Forgets a noted signal (tests).
 void clear_pending_stop() noexcept;
