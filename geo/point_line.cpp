@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "geo/digit_degrees.h"
 #include "services/input/number_grammar.h"
 
 namespace mapdb {
@@ -102,18 +103,36 @@ bool has_digits_layout(const char* line) {
   return common_number::decimal_value(digits_at(at, 2) * 1000 + digits_at(at + 3, 3), -3, false);
 }
 
+// One coordinate of a line of that layout: the degrees of `width` digits from `degrees`, then
+// the minutes and seconds after a free column each. The sum in integers is the fastest where
+// it can estimate in 128 bits; else the FPU's, where there is one.
+[[gnu::always_inline]] inline double coordinate_at(const char* degrees, std::size_t width,
+                                                   bool positive) {
+  const char* const minutes = degrees + width + 1;
+  const char* const seconds = minutes + 3;
+  if constexpr (!digit_degrees::kEstimated && Extended::kOnTheFpu) {
+    return dms_to_degrees(positive ? 1.0 : -1.0, static_cast<double>(digits_at(degrees, width)),
+                          static_cast<double>(digits_at(minutes, 2)), seconds_at(seconds));
+  } else {
+    return digit_degrees::degrees_of_digits(
+        digits_at(degrees, width), digits_at(minutes, 2),
+        digits_at(seconds, 2) * 1000 + digits_at(seconds + 3, 3), !positive);
+  }
+}
+
 // convert_point_line for a line of that layout, its fields taken from their fixed places.
 GeographicPoint convert_digits_layout(const char* line) {
   GeographicPoint point;
   point.identifier = static_cast<float>(digits_at(line, 5));
+  const auto letter = [line](PointLineField field) {
+    return std::string_view(line + field.column - 1, 1);
+  };
   point.latitude =
-      dms_to_degrees(latitude_sign(std::string_view(line + kLatitudeLetterField.column - 1, 1)),
-                     static_cast<double>(digits_at(line + 5, 2)),
-                     static_cast<double>(digits_at(line + 8, 2)), seconds_at(line + 11));
+      coordinate_at(line + kLatitudeDegreesField.column - 1, kLatitudeDegreesField.width,
+                    latitude_sign(letter(kLatitudeLetterField)) > 0);
   point.longitude =
-      dms_to_degrees(longitude_sign(std::string_view(line + kLongitudeLetterField.column - 1, 1)),
-                     static_cast<double>(digits_at(line + 18, 3)),
-                     static_cast<double>(digits_at(line + 22, 2)), seconds_at(line + 25));
+      coordinate_at(line + kLongitudeDegreesField.column - 1, kLongitudeDegreesField.width,
+                    longitude_sign(letter(kLongitudeLetterField)) > 0);
   return point;
 }
 
