@@ -9,6 +9,7 @@
 #include <string_view>
 #include <utility>
 
+#include "services/input/decimal_quotient.h"
 #include "services/input/extended.h"
 #include "services/input/item_kind.h"
 
@@ -106,6 +107,14 @@ inline bool is_digit(char c) noexcept {
   if (scale == 0 && significand <= (std::uint64_t{1} << 53)) {
     d = static_cast<double>(significand);
   } else {
+    // In integers the CPU's division, checked, is faster; the FPU's is faster still.
+    if constexpr (!Extended::kOnTheFpu) {
+      if (scale < 0 && significand < (std::uint64_t{1} << 53) &&
+          -scale <= static_cast<long>(decimal_quotient::kMostDecimals) &&
+          decimal_quotient::try_quotient(significand, static_cast<std::size_t>(-scale), d)) {
+        return negative ? -d : d;
+      }
+    }
     // With at most 18 digits the significand is below 2^63.
     d = (Extended::small_whole(significand) / kExactPowerDivisors[static_cast<std::size_t>(-scale)])
             .to_double();
