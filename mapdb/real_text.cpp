@@ -1,10 +1,55 @@
 #include "mapdb/real_text.h"
 
+#include <array>
+#include <bit>
 #include <charconv>
 #include <cstdint>
+#include <cstring>
 
 namespace mapdb {
 namespace {
+
+// "00" to "99": the digits of a whole number are written two at a time.
+constexpr std::array<char, 200> kDigitPairs = [] {
+  std::array<char, 200> pairs{};
+  for (std::size_t i = 0; i < 100; ++i) {
+    pairs[2 * i] = static_cast<char>('0' + i / 10);
+    pairs[2 * i + 1] = static_cast<char>('0' + i % 10);
+  }
+  return pairs;
+}();
+
+constexpr std::array<std::uint64_t, 20> kPowersOfTen = [] {
+  std::array<std::uint64_t, 20> powers{};
+  std::uint64_t p = 1;
+  for (auto& power : powers) {
+    power = p;
+    p *= 10;
+  }
+  return powers;
+}();
+
+// The digits of n, not zero, as std::to_chars writes them. Whole numbers are most of what the
+// dumps write (identifiers, codes, record numbers, one per field), and this is about twice as
+// fast: the length from the bit length, then two digits a step.
+char* write_whole(char* at, std::uint64_t n) noexcept {
+  // bit length * log10(2), one short of the length or the length itself.
+  const int estimate = ((64 - std::countl_zero(n)) * 1233) >> 12;
+  const int length =
+      estimate + static_cast<int>(n >= kPowersOfTen[static_cast<std::size_t>(estimate)]);
+  char* p = at + length;
+  while (n >= 100) {
+    p -= 2;
+    std::memcpy(p, &kDigitPairs[2 * (n % 100)], 2);
+    n /= 100;
+  }
+  if (n >= 10) {
+    std::memcpy(p - 2, &kDigitPairs[2 * n], 2);
+  } else {
+    p[-1] = static_cast<char>('0' + n);
+  }
+  return at + length;
+}
 
 template <typename Real>
 char* write_shortest(char* at, Real x) noexcept {
@@ -14,7 +59,10 @@ char* write_shortest(char* at, Real x) noexcept {
   constexpr Real kExactWhole = sizeof(Real) == 4 ? 0x1p24f : 0x1p53;
   if (magnitude >= 1 && magnitude <= kExactWhole) {
     const auto whole = static_cast<std::int64_t>(x);
-    if (static_cast<Real>(whole) == x) return std::to_chars(at, at + kRealTextRoom, whole).ptr;
+    if (static_cast<Real>(whole) == x) {
+      if (whole < 0) *at++ = '-';
+      return write_whole(at, static_cast<std::uint64_t>(whole < 0 ? -whole : whole));
+    }
   }
   return magnitude >= 1 && magnitude < static_cast<Real>(1e16)
              ? std::to_chars(at, at + kRealTextRoom, x, std::chars_format::fixed).ptr

@@ -49,6 +49,10 @@ TEST(RealText, WholeNumbersAsTheGeneralShortestFormGivesThem) {
                                  0x1p53 - 1, 0x1p53, 0x1p53 + 2, 1e15,
                                  1e16,       1e17,   34.875,     0.1};
   for (double x = 1; x < 0x1p60; x = std::floor(x * 1.37) + 1) doubles.push_back(x);
+  // Each length of digits at both its ends.
+  for (double power = 1; power <= 1e16; power *= 10) {
+    for (const double x : {power - 1, power, power + 1}) doubles.push_back(x);
+  }
   expect_general(doubles);
 }
 
