@@ -1,6 +1,7 @@
 #include "mapdb/record_checks.h"
 
 #include <cmath>
+#include <cstdint>
 #include <string>
 #include <utility>
 
@@ -16,8 +17,11 @@ std::string count_text(std::uint64_t n) {
   return std::to_string(n);
 }
 
+// From 2^23 up every float is whole; below, a whole one survives the trip through an integer.
+// Twice for every point: cheaper than floor, which is a call on most CPUs.
 bool is_whole(float x) {
-  return std::isfinite(x) && std::floor(x) == x;
+  return std::isfinite(x) &&
+         (std::fabs(x) >= 0x1p23f || static_cast<float>(static_cast<std::int32_t>(x)) == x);
 }
 
 const char* file_suffix(DatabaseFile file) {
