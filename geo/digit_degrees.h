@@ -47,7 +47,7 @@ inline constexpr std::array<Fixed, 100> kMinutesFixed = [] {
 inline constexpr Fixed kThousandthFixed = (Fixed{1} << kFixedPoint) / 3600000;
 
 // The same as exact_degrees_of_digits, faster. The exact sum of the three parts, to within
-// 2^-101 degrees, rounds to the same 8-byte real as the stepwise one unless it lies near a
+// 2^-100 degrees, rounds to the same 8-byte real as the stepwise one unless it lies near a
 // halfway point between two of them: the stepwise sum differs from the exact one by at most
 // 2^-62 of itself from its four 64-bit roundings, plus 2^-52.99 of the seconds' part from the
 // seconds' own rounding to an 8-byte real. Nearer than that (about one sum in a hundred, more for
