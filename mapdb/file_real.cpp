@@ -11,17 +11,12 @@ void raise_file_real_overflow() {
   raise_runtime_error(err::kOverflow);
 }
 
-float decode_real4(const FileReal4& bytes) noexcept {
+float decode_small_real4(const FileReal4& bytes) noexcept {
+  // The encoder never writes these exponent bytes, but a file may hold them.
   const std::uint32_t exponent = bytes[3];
-  if (exponent == 0) return 0.0f;
   const std::uint32_t sign = bytes[2] >> 7;
   const std::uint32_t fraction = std::uint32_t{bytes[0]} | (std::uint32_t{bytes[1]} << 8) |
                                  ((std::uint32_t{bytes[2]} & 0x7Fu) << 16);
-  if (exponent >= 3) {
-    return std::bit_cast<float>((sign << 31) | ((exponent - 2) << 23) | fraction);
-  }
-  // Exponent bytes 1 and 2 lie below the smallest normal single; the encoder never writes
-  // them, but a file may hold them.
   const double magnitude =
       std::ldexp(static_cast<double>(0x800000u | fraction), static_cast<int>(exponent) - 152);
   return static_cast<float>(sign != 0 ? -magnitude : magnitude);

@@ -68,8 +68,20 @@ std::array<std::uint8_t, sizeof(Word)> little_endian_bytes(Word word) noexcept {
 }
 
 // The inverse conversions, exact. An exponent byte of 0 gives 0.0.
-float decode_real4(const FileReal4& bytes) noexcept;
 double decode_real8(const FileReal8& bytes) noexcept;
+// Exponent bytes 1 and 2, below the smallest normal single.
+float decode_small_real4(const FileReal4& bytes) noexcept;
+// Inline: a reader decodes seven for every point.
+inline float decode_real4(const FileReal4& bytes) noexcept {
+  const std::uint32_t exponent = bytes[3];
+  if (exponent == 0) return 0.0f;
+  if (exponent < 3) return decode_small_real4(bytes);
+  const std::uint32_t word =
+      std::uint32_t{bytes[0]} | (std::uint32_t{bytes[1]} << 8) | (std::uint32_t{bytes[2]} << 16);
+  // The sign from bit 23 to bit 31, the exponent rebased below the fraction's 23 bits.
+  return std::bit_cast<float>(((word & 0x800000u) << 8) | ((exponent - 2) << 23) |
+                              (word & 0x7FFFFFu));
+}
 
 // The file real that starts at `bytes` in a record.
 inline FileReal4 real4_at(const std::uint8_t* bytes) noexcept {

@@ -102,6 +102,7 @@ TEST(FileReal4, DecodeInvertsEncode) {
   EXPECT_EQ(decode_real4({0x12, 0x34, 0x56, 0x00}), 0.0f);
   // Exponent bytes 1 and 2 lie below the singles' normal range.
   EXPECT_EQ(decode_real4({0x00, 0x00, 0x00, 0x02}), 0x1p-127f);
+  EXPECT_EQ(decode_real4({0x00, 0x00, 0x80, 0x01}), -0x1p-128f);
 }
 
 TEST(FileReal8, DecodeInvertsEncode) {
