@@ -32,6 +32,17 @@ const char* file_suffix(DatabaseFile file) {
 // whether field i is one.
 void check_index_fields(const std::uint8_t* bytes, std::uint64_t record,
                         const char* const (&names)[5], bool (&valid)[5], FindingReport& report) {
+  // Nearly every field is sound: an exponent byte of 3 or more, or four zero bytes. Those are
+  // told apart from the rest at once, and only the rest looked at one by one.
+  bool all_sound = true;
+  for (int i = 0; i < 5; ++i) {
+    const std::uint8_t* field = bytes + 4 * i;
+    all_sound &= field[3] >= 3 || (field[0] | field[1] | field[2] | field[3]) == 0;
+  }
+  if (all_sound) {
+    for (bool& v : valid) v = true;
+    return;
+  }
   for (int i = 0; i < 5; ++i) {
     const std::string_view fault = file_real_fault(real4_at(bytes + 4 * i));
     valid[i] = fault.empty();
