@@ -23,9 +23,11 @@ class MapDatabaseReader::BlockFile {
       : name_(name),
         reader_(guarded([&] { return File::open_input(file_system, name_); }), kFirstBlock) {}
 
-  // Up to n bytes; fewer only at the end of the file.
-  std::size_t take(std::uint8_t* out, std::size_t n) {
-    return guarded([&] { return reader_.take(out, n); });
+  // Up to n bytes; fewer only at the end of the file. Bytes already read cannot fail: nearly
+  // every record is taken so, inline and without the guard.
+  [[gnu::always_inline]] std::size_t take(std::uint8_t* out, std::size_t n) {
+    if (n <= reader_.available()) return reader_.take(out, n);
+    return take_reading(out, n);
   }
   // The next n bytes (at most a block) without taking them; fewer at the end of the file.
   std::string_view peek(std::size_t n) {
@@ -37,6 +39,10 @@ class MapDatabaseReader::BlockFile {
   }
 
  private:
+  std::size_t take_reading(std::uint8_t* out, std::size_t n) {
+    return guarded([&] { return reader_.take(out, n); });
+  }
+
   template <typename Step>
   auto guarded(Step step) const -> decltype(step()) {
     try {
@@ -154,7 +160,9 @@ bool MapDatabaseReader::next_point(PointEntry& point) {
   const std::size_t length = coordinate_record_length(variant_);
   if (!coordinates_short_) {
     std::array<std::uint8_t, 16> record{};
-    const std::size_t part = coordinates_->take(record.data(), length);
+    // Either length as a constant: a copy of a known size is a move or two, not a call.
+    const std::size_t part =
+        length == 8 ? coordinates_->take(record.data(), 8) : coordinates_->take(record.data(), 16);
     if (part < length) {
       coordinates_short_ = true;
       report_missing(DatabaseFile::Coordinate, kHeaderRecords + k - 1, part, header_, report_);
