@@ -97,6 +97,17 @@ inline bool is_digit(char c) noexcept {
   return p;
 }
 
+// Whether significand / 10^-scale rounds to the same 8-byte real directly as through the
+// 64-bit significand, so that one 8-byte division gives it. It does for a significand
+// below 2^53 and at most 3 decimals. Rounding twice differs from rounding once only when the
+// quotient x, not itself a midpoint M between neighbouring 8-byte reals, rounds onto one
+// with the 64-bit significand: |x - M| at most 2^-64 of M's binade 2^b. But M is an odd
+// multiple of 2^(b-53), and b <= 53 here, so x - M is a nonzero integer over
+// 10^k x 2^(53-b): at least 2^(b-53) / 10^k, which is above 2^(b-64) while 10^k < 2^11.
+constexpr bool rounds_once(std::uint64_t significand, long scale) noexcept {
+  return scale <= 0 && scale >= -3 && significand < (std::uint64_t{1} << 53);
+}
+
 // form_decimal_value for the scales of numbers written with up to 27 decimals and no
 // exponent, inline: the same operations (a division by an exact power of ten), so the same
 // bits. Only for those scales, and significands of at most 18 digits.
@@ -106,6 +117,11 @@ inline bool is_digit(char c) noexcept {
   double d;
   if (scale == 0 && significand <= (std::uint64_t{1} << 53)) {
     d = static_cast<double>(significand);
+  } else if (rounds_once(significand, scale)) {
+    // Both operands are exact 8-byte reals, and the division rounds once, as IEEE divisions
+    // do: the value the 64-bit significand gives (see rounds_once), without its arithmetic.
+    d = static_cast<double>(static_cast<std::int64_t>(significand)) /
+        decimal_quotient::kRealPowers[static_cast<std::size_t>(-scale)];
   } else {
     // In integers the CPU's division, checked, is faster; the FPU's is faster still.
     if constexpr (!Extended::kOnTheFpu) {

@@ -4,7 +4,9 @@
 
 #include <bit>
 #include <cfloat>
+#include <cmath>
 #include <cstdint>
+#include <random>
 #include <string>
 #include <variant>
 
@@ -107,6 +109,35 @@ TEST(NumberGrammar, ErrorsOfTheScan) {
 TEST(NumberGrammar, TwoStepRoundingIsNotTheNearestDouble) {
   const double value = text_to_number("67.336036");
   EXPECT_EQ(std::bit_cast<std::uint64_t>(value), std::bit_cast<std::uint64_t>(67.336036) + 1);
+}
+
+// Up to three decimals the inline path divides once as an 8-byte real: the same bits as the
+// 64-bit significand gives, also for quotients next to a midpoint between 8-byte reals, where
+// rounding twice could differ from rounding once.
+TEST(NumberGrammar, ShortDecimalsGiveTheSameAsTheWideSignificand) {
+  std::mt19937_64 random(5);
+  auto expect_same = [](std::uint64_t significand, long scale) {
+    const double wide = form_decimal_value(significand, scale, false);
+    ASSERT_EQ(std::bit_cast<std::uint64_t>(common_number::decimal_value(significand, scale, true)),
+              std::bit_cast<std::uint64_t>(-wide))
+        << significand << " x 10^" << scale;
+  };
+  for (int i = 0; i < 200000; ++i) {
+    const long scale = -static_cast<long>(random() % 4);
+    // Any significand below 2^53, of any length.
+    expect_same((random() >> (11 + random() % 53)) | 1, scale);
+    // The significands closest to 10^k times a midpoint between neighbouring 8-byte reals.
+    const long double midpoint =
+        std::ldexp(static_cast<long double>((random() >> 11) | (std::uint64_t{1} << 53) | 1),
+                   static_cast<int>(random() % 50) - 54);
+    const long double near =
+        midpoint * decimal_quotient::kRealPowers[static_cast<std::size_t>(-scale)];
+    if (near < 2 || near >= 0x1p53) continue;
+    for (std::uint64_t s = static_cast<std::uint64_t>(near) - 1;
+         s <= static_cast<std::uint64_t>(near) + 1; ++s) {
+      expect_same(s, scale);
+    }
+  }
 }
 
 struct DeliveryCase {
