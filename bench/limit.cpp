@@ -1,11 +1,11 @@
 // bench_limit geo|xy POINTFILE DIR TITLE "X,Y X,Y X,Y X,Y": the least a conversion can cost,
 // for the builders to be measured against. It reads the point file in blocks of 1 MiB, takes
-// the numbers of every point digit by digit, forms them as the builders do (the decimal value
-// scaled with a 64-bit significand, then rounded; degrees, minutes and seconds summed with a
-// 64-bit significand), encodes the records as file reals and writes a new data base
-// DIR/LIMIT.NDX and DIR/LIMIT.LSF in blocks of 1 MiB, the index header last, then brings both
-// files to stable storage. TITLE and the four corners (the header's rows, in their order) are
-// those the dialogue gives the builder.
+// the numbers of every point digit by digit, forms them with the builders' own routines (the
+// decimal value scaled with a 64-bit significand, then rounded; degrees, minutes and seconds
+// summed with a 64-bit significand), encodes the records as file reals and writes a new data
+// base DIR/LIMIT.NDX and DIR/LIMIT.LSF in blocks of 1 MiB, the index header last, then brings
+// both files to stable storage. TITLE and the four corners (the header's rows, in their order)
+// are those the dialogue gives the builder.
 //
 // Made for well-formed point files such as bench_generate's: geographic lines in their columns
 // without commas, quotes or leading blanks; planar numbers of digits with at most one point,
@@ -27,8 +27,10 @@
 #include <string_view>
 #include <utility>
 
+#include "geo/digit_degrees.h"
 #include "mapdb/file_real.h"
 #include "services/input/extended.h"
+#include "services/input/number_grammar.h"
 
 namespace {
 
@@ -123,7 +125,8 @@ double scan_number(const char*& p, const char* end) {
     }
   }
   if (decimals == 0) return static_cast<double>(digits);
-  return (Extended::whole(digits) / kPowers[decimals]).to_double();
+  // The builders' own forming: one 8-byte division where that gives the same bits.
+  return mapdb::common_number::decimal_value(digits, -decimals, false);
 }
 
 // The number in the columns [column, column + width) of a line (counted from 0); 0 when the
@@ -165,6 +168,12 @@ struct Output {
   }
 };
 
+// Whether the line has the layout of bench_generate's lines, all 32 columns and "ss.sss"
+// seconds; their number columns are then taken to be digits, as they are.
+bool all_digits(std::string_view line) {
+  return line.size() >= 32 && line[13] == '.' && line[27] == '.';
+}
+
 void geographic_line(std::string_view line, Output& out) {
   if (line.size() < 5) return;
   std::uint32_t identifier = 0;
@@ -176,10 +185,24 @@ void geographic_line(std::string_view line, Output& out) {
   const auto letter = [&](std::size_t column, char positive) {
     return column < line.size() && (line[column] | 0x20) == (positive | 0x20) ? 1.0 : -1.0;
   };
-  const double latitude = degrees(letter(17, 'N'), column_number(line, 5, 2),
-                                  column_number(line, 8, 2), column_number(line, 11, 6));
-  const double longitude = degrees(letter(31, 'E'), column_number(line, 18, 3),
-                                   column_number(line, 22, 2), column_number(line, 25, 6));
+  double latitude, longitude;
+  if (all_digits(line)) {
+    // The builders' sum of a line of digits.
+    const auto at = [&](std::size_t column, std::size_t width) {
+      std::uint64_t value = 0;
+      for (std::size_t i = column; i < column + width; ++i) value = value * 10 + (line[i] - '0');
+      return value;
+    };
+    latitude = mapdb::digit_degrees::degrees_of_digits(
+        at(5, 2), at(8, 2), at(11, 2) * 1000 + at(14, 3), letter(17, 'N') < 0);
+    longitude = mapdb::digit_degrees::degrees_of_digits(
+        at(18, 3), at(22, 2), at(25, 2) * 1000 + at(28, 3), letter(31, 'E') < 0);
+  } else {
+    latitude = degrees(letter(17, 'N'), column_number(line, 5, 2), column_number(line, 8, 2),
+                       column_number(line, 11, 6));
+    longitude = degrees(letter(31, 'E'), column_number(line, 18, 3), column_number(line, 22, 2),
+                        column_number(line, 25, 6));
+  }
   std::uint8_t* at = out.coordinates.next(16);
   at = place(at, mapdb::encode_real8(latitude));
   place(at, mapdb::encode_real8(longitude));
