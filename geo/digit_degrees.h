@@ -5,35 +5,28 @@
 //
 // Where the compiler has 128-bit integers, degrees_of_digits estimates the sum in fixed point,
 // which settles nearly every sum in a few multiplications and additions, faster than the FPU
-// and several times faster than the same roundings in integers; the few sums it cannot settle
-// are made step by step, as exact_degrees_of_digits makes them.
+// and several times faster than the same roundings in integers; the few sums it cannot settle,
+// and every sum elsewhere, are the general sum's.
 
 #include <array>
 #include <bit>
 #include <cstdint>
 
-#include "services/input/extended.h"
+#include "geo/point_line.h"
+#include "services/input/number_grammar.h"
 
 namespace mapdb::digit_degrees {
 
-inline constexpr SoftExtended::Divisor kThousand{SoftExtended::whole(1000)};
-inline constexpr SoftExtended::Divisor kSixty{SoftExtended::whole(60)};
-inline constexpr SoftExtended::Divisor kSecondsPerDegree{SoftExtended::whole(3600)};
-
-// sign (degrees + minutes / 60 + thousandths / 1000 / 3600), negative when `negative`, step by
-// step as the general sum makes it.
-constexpr double exact_degrees_of_digits(std::uint64_t degrees, std::uint64_t minutes,
-                                         std::uint64_t thousandths, bool negative) noexcept {
-  // The seconds field's number: its 8-byte real, as any number read.
-  const double seconds =
-      thousandths == 0 ? 0.0 : (SoftExtended::whole(thousandths) / kThousand).to_double();
-  const SoftExtended sum = (SoftExtended::whole(degrees) + SoftExtended::whole(minutes) / kSixty) +
-                           SoftExtended::of(seconds) / kSecondsPerDegree;
-  return sum.negated_if(negative).to_double();
+// sign (degrees + minutes / 60 + thousandths / 1000 / 3600), negative when `negative`, as the
+// general sum makes it of the numbers the fields give.
+inline double general_degrees_of_digits(std::uint64_t degrees, std::uint64_t minutes,
+                                        std::uint64_t thousandths, bool negative) {
+  return dms_to_degrees(negative ? -1.0 : 1.0, static_cast<double>(degrees),
+                        static_cast<double>(minutes),
+                        common_number::decimal_value(thousandths, -3, false));
 }
 
 #ifdef __SIZEOF_INT128__
-inline constexpr bool kEstimated = true;
 __extension__ typedef unsigned __int128 Fixed;
 
 // The estimate below holds values in units of 2^-118: below 1001 degrees, they fit in 128 bits.
@@ -46,30 +39,28 @@ inline constexpr std::array<Fixed, 100> kMinutesFixed = [] {
 }();
 inline constexpr Fixed kThousandthFixed = (Fixed{1} << kFixedPoint) / 3600000;
 
-// The same as exact_degrees_of_digits, faster. The exact sum of the three parts, to within
-// 2^-100 degrees, rounds to the same 8-byte real as the stepwise one unless it lies near a
-// halfway point between two of them: the stepwise sum differs from the exact one by at most
+// The same as general_degrees_of_digits, faster. The exact sum of the three parts, to within
+// 2^-100 degrees, rounds to the same 8-byte real as the general one unless it lies near a
+// halfway point between two of them: the general sum differs from the exact one by at most
 // 2^-62 of itself from its four 64-bit roundings, plus 2^-52.99 of the seconds' part from the
 // seconds' own rounding to an 8-byte real. Nearer than that (about one sum in a hundred, more for
-// a few degrees only), the stepwise sum decides.
-[[gnu::always_inline]] constexpr double degrees_of_digits(std::uint64_t degrees,
-                                                          std::uint64_t minutes,
-                                                          std::uint64_t thousandths,
-                                                          bool negative) noexcept {
+// a few degrees only), the general sum decides.
+[[gnu::always_inline]] inline double degrees_of_digits(std::uint64_t degrees, std::uint64_t minutes,
+                                                       std::uint64_t thousandths, bool negative) {
   const Fixed seconds = Fixed{thousandths} * kThousandthFixed;
   const Fixed total = (Fixed{degrees} << kFixedPoint) + kMinutesFixed[minutes] + seconds;
   const auto hi = static_cast<std::uint64_t>(total >> 64);
   const auto lo = static_cast<std::uint64_t>(total);
   // Any part that is not zero is at least 2^-22 degrees, 2^96 units: hi is zero only for a zero
-  // sum, which the stepwise sum signs.
+  // sum, which the general sum signs.
   if (hi == 0) [[unlikely]]
-    return exact_degrees_of_digits(degrees, minutes, thousandths, negative);
+    return general_degrees_of_digits(degrees, minutes, thousandths, negative);
   const int lead = std::countl_zero(hi);  // at most 31
   const int top_bit = 127 - lead;
   // The sum's top 64 bits: 53 for the real, then 11 in units of its 64-bit rounding.
   const std::uint64_t top = (hi << lead) | ((lo >> 1) >> (63 - lead));
   const auto units = static_cast<std::int64_t>(top & 0x7FF) - 0x400;
-  // The distance, in those units, within which the stepwise sum may lie: 4 (and 2 to spare)
+  // The distance, in those units, within which the general sum may lie: 4 (and 2 to spare)
   // from the 64-bit roundings; from the seconds' rounding 2^11 of their share of the sum,
   // bounded by the powers of two of both.
   const int seconds_top_bit = 127 - std::countl_zero(static_cast<std::uint64_t>(seconds >> 64));
@@ -77,7 +68,7 @@ inline constexpr Fixed kThousandthFixed = (Fixed{1} << kFixedPoint) / 3600000;
   const std::int64_t margin = 7 + (std::int64_t{1} << (share > 0 ? share : 0));
   if (static_cast<std::uint64_t>(units + margin + 1) <= static_cast<std::uint64_t>(2 * margin + 1))
       [[unlikely]] {
-    return exact_degrees_of_digits(degrees, minutes, thousandths, negative);
+    return general_degrees_of_digits(degrees, minutes, thousandths, negative);
   }
   // Far from a halfway point: rounded up when above it. A carry out of the 53 bits lands in
   // the exponent, as it should.
@@ -87,10 +78,9 @@ inline constexpr Fixed kThousandthFixed = (Fixed{1} << kFixedPoint) / 3600000;
                                ((biased << 52) + kept));
 }
 #else
-inline constexpr bool kEstimated = false;
-constexpr double degrees_of_digits(std::uint64_t degrees, std::uint64_t minutes,
-                                   std::uint64_t thousandths, bool negative) noexcept {
-  return exact_degrees_of_digits(degrees, minutes, thousandths, negative);
+inline double degrees_of_digits(std::uint64_t degrees, std::uint64_t minutes,
+                                std::uint64_t thousandths, bool negative) {
+  return general_degrees_of_digits(degrees, minutes, thousandths, negative);
 }
 #endif
 

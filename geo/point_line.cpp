@@ -98,26 +98,15 @@ bool has_digits_layout(const char* line) {
   return value;
 }
 
-// "ss.sss" from `at`: what field_number gives for those characters, formed the same way.
-[[gnu::always_inline]] inline double seconds_at(const char* at) {
-  return common_number::decimal_value(digits_at(at, 2) * 1000 + digits_at(at + 3, 3), -3, false);
-}
-
 // One coordinate of a line of that layout: the degrees of `width` digits from `degrees`, then
-// the minutes and seconds after a free column each. The sum in integers is the fastest where
-// it can estimate in 128 bits; else the FPU's, where there is one.
+// the minutes and the seconds ("ss.sss") after a free column each.
 [[gnu::always_inline]] inline double coordinate_at(const char* degrees, std::size_t width,
                                                    bool positive) {
   const char* const minutes = degrees + width + 1;
   const char* const seconds = minutes + 3;
-  if constexpr (!digit_degrees::kEstimated && Extended::kOnTheFpu) {
-    return dms_to_degrees(positive ? 1.0 : -1.0, static_cast<double>(digits_at(degrees, width)),
-                          static_cast<double>(digits_at(minutes, 2)), seconds_at(seconds));
-  } else {
-    return digit_degrees::degrees_of_digits(
-        digits_at(degrees, width), digits_at(minutes, 2),
-        digits_at(seconds, 2) * 1000 + digits_at(seconds + 3, 3), !positive);
-  }
+  return digit_degrees::degrees_of_digits(digits_at(degrees, width), digits_at(minutes, 2),
+                                          digits_at(seconds, 2) * 1000 + digits_at(seconds + 3, 3),
+                                          !positive);
 }
 
 // convert_point_line for a line of that layout, its fields taken from their fixed places.
