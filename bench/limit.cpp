@@ -28,14 +28,11 @@
 #include <utility>
 
 #include "geo/digit_degrees.h"
+#include "geo/point_line.h"
 #include "mapdb/file_real.h"
-#include "services/input/extended.h"
 #include "services/input/number_grammar.h"
 
 namespace {
-
-// The 64-bit significand of the builders' intermediates: the x87 unit where there is one.
-using mapdb::Extended;
 
 constexpr std::size_t kBlock = std::size_t{1} << 20;
 constexpr std::size_t kIndexLength = 20;
@@ -94,21 +91,8 @@ std::uint8_t* place(std::uint8_t* at, const std::array<std::uint8_t, N>& bytes) 
   return at + N;
 }
 
-// 10^k as an exact 64-bit significand (10^19 < 2^64), as a divisor with its reciprocal
-// prepared, as the builders divide by it.
-Extended::Divisor power_of_ten(std::size_t k) {
-  std::uint64_t p = 1;
-  for (; k > 0; --k) p *= 10;
-  return Extended::Divisor(Extended::whole(p));
-}
-
-const std::array<Extended::Divisor, 20> kPowers = []<std::size_t... k>(std::index_sequence<k...>) {
-  return std::array<Extended::Divisor, 20>{power_of_ten(k)...};
-}
-(std::make_index_sequence<20>());
-
 // The number at p: digits with at most one point, up to `end` or the first other character.
-// Its decimal value is formed with a 64-bit significand and rounded once to a double.
+// Its decimal value is the builders'.
 double scan_number(const char*& p, const char* end) {
   std::uint64_t digits = 0;
   int decimals = 0;
@@ -124,8 +108,6 @@ double scan_number(const char*& p, const char* end) {
       break;
     }
   }
-  if (decimals == 0) return static_cast<double>(digits);
-  // The builders' own forming: one 8-byte division where that gives the same bits.
   return mapdb::common_number::decimal_value(digits, -decimals, false);
 }
 
@@ -136,15 +118,6 @@ double column_number(std::string_view line, std::size_t column, std::size_t widt
   const char* p = line.data() + column;
   const char* end = line.data() + std::min(line.size(), column + width);
   return scan_number(p, end);
-}
-
-constexpr Extended::Divisor kMinutesPerDegree{Extended::of(60.0)};
-constexpr Extended::Divisor kSecondsPerDegree{Extended::of(3600.0)};
-
-double degrees(double sign, double d, double m, double s) {
-  const Extended sum =
-      (Extended::of(d) + Extended::of(m) / kMinutesPerDegree) + Extended::of(s) / kSecondsPerDegree;
-  return (Extended::of(sign) * sum).to_double();
 }
 
 // The data base being written: its two outputs and the counts.
@@ -170,7 +143,7 @@ struct Output {
 
 // Whether the line has the layout of bench_generate's lines, all 32 columns and "ss.sss"
 // seconds; their number columns are then taken to be digits, as they are.
-bool all_digits(std::string_view line) {
+bool has_generated_layout(std::string_view line) {
   return line.size() >= 32 && line[13] == '.' && line[27] == '.';
 }
 
@@ -186,7 +159,7 @@ void geographic_line(std::string_view line, Output& out) {
     return column < line.size() && (line[column] | 0x20) == (positive | 0x20) ? 1.0 : -1.0;
   };
   double latitude, longitude;
-  if (all_digits(line)) {
+  if (has_generated_layout(line)) {
     // The builders' sum of a line of digits.
     const auto at = [&](std::size_t column, std::size_t width) {
       std::uint64_t value = 0;
@@ -198,10 +171,10 @@ void geographic_line(std::string_view line, Output& out) {
     longitude = mapdb::digit_degrees::degrees_of_digits(
         at(18, 3), at(22, 2), at(25, 2) * 1000 + at(28, 3), letter(31, 'E') < 0);
   } else {
-    latitude = degrees(letter(17, 'N'), column_number(line, 5, 2), column_number(line, 8, 2),
-                       column_number(line, 11, 6));
-    longitude = degrees(letter(31, 'E'), column_number(line, 18, 3), column_number(line, 22, 2),
-                        column_number(line, 25, 6));
+    latitude = mapdb::dms_to_degrees(letter(17, 'N'), column_number(line, 5, 2),
+                                     column_number(line, 8, 2), column_number(line, 11, 6));
+    longitude = mapdb::dms_to_degrees(letter(31, 'E'), column_number(line, 18, 3),
+                                      column_number(line, 22, 2), column_number(line, 25, 6));
   }
   std::uint8_t* at = out.coordinates.next(16);
   at = place(at, mapdb::encode_real8(latitude));
