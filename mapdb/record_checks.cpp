@@ -24,6 +24,11 @@ bool is_whole(float x) {
          (std::fabs(x) >= 0x1p23f || static_cast<float>(static_cast<std::int32_t>(x)) == x);
 }
 
+// Whether the four bytes are a 4-byte file real: an exponent byte of 3 or more, or all zero.
+bool is_sound_real4(const std::uint8_t* bytes) noexcept {
+  return bytes[3] >= 3 || (bytes[0] | bytes[1] | bytes[2] | bytes[3]) == 0;
+}
+
 const char* file_suffix(DatabaseFile file) {
   return file == DatabaseFile::Index ? "index" : "coordinate";
 }
@@ -32,13 +37,10 @@ const char* file_suffix(DatabaseFile file) {
 // whether field i is one.
 void check_index_fields(const std::uint8_t* bytes, std::uint64_t record,
                         const char* const (&names)[5], bool (&valid)[5], FindingReport& report) {
-  // Nearly every field is sound: an exponent byte of 3 or more, or four zero bytes. Those are
-  // told apart from the rest at once, and only the rest looked at one by one.
+  // Nearly every record's fields are all sound: told at once, and only the other records'
+  // fields looked at one by one, for their faults.
   bool all_sound = true;
-  for (int i = 0; i < 5; ++i) {
-    const std::uint8_t* field = bytes + 4 * i;
-    all_sound &= field[3] >= 3 || (field[0] | field[1] | field[2] | field[3]) == 0;
-  }
+  for (int i = 0; i < 5; ++i) all_sound &= is_sound_real4(bytes + 4 * i);
   if (all_sound) {
     for (bool& v : valid) v = true;
     return;
@@ -63,14 +65,9 @@ std::uint64_t whole_count(float x) noexcept {
 }
 
 std::string_view file_real_fault(const FileReal4& bytes) noexcept {
-  if (bytes[3] == 0) {
-    if (bytes[0] != 0 || bytes[1] != 0 || bytes[2] != 0) {
-      return "exponent byte 0 with other bytes not 0";
-    }
-    return {};
-  }
-  if (bytes[3] < 3) return "exponent below the range of a 4-byte real";
-  return {};
+  if (is_sound_real4(bytes.data())) return {};
+  if (bytes[3] == 0) return "exponent byte 0 with other bytes not 0";
+  return "exponent below the range of a 4-byte real";
 }
 
 std::string_view file_real_fault(const FileReal8& bytes) noexcept {
