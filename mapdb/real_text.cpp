@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "services/input/decimal_quotient.h"
+
 namespace mapdb {
 namespace {
 
@@ -19,24 +21,15 @@ constexpr std::array<char, 200> kDigitPairs = [] {
   return pairs;
 }();
 
-constexpr std::array<std::uint64_t, 20> kPowersOfTen = [] {
-  std::array<std::uint64_t, 20> powers{};
-  std::uint64_t p = 1;
-  for (auto& power : powers) {
-    power = p;
-    p *= 10;
-  }
-  return powers;
-}();
-
-// The digits of n, not zero, as std::to_chars writes them. Whole numbers are most of what the
-// dumps write (identifiers, codes, record numbers, one per field), and this is about twice as
-// fast: the length from the bit length, then two digits a step.
+// The digits of n, from 1 to 2^63 - 1, as std::to_chars writes them. Whole numbers are most
+// of what the dumps write (identifiers, codes, record numbers, one per field), and this is
+// about twice as fast: the length from the bit length, then two digits a step.
 char* write_whole(char* at, std::uint64_t n) noexcept {
   // bit length * log10(2), one short of the length or the length itself.
   const int estimate = ((64 - std::countl_zero(n)) * 1233) >> 12;
   const int length =
-      estimate + static_cast<int>(n >= kPowersOfTen[static_cast<std::size_t>(estimate)]);
+      estimate +
+      static_cast<int>(n >= decimal_quotient::kPowers[static_cast<std::size_t>(estimate)]);
   char* p = at + length;
   while (n >= 100) {
     p -= 2;
