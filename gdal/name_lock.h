@@ -25,8 +25,6 @@ class NameLock {
   static std::unique_ptr<NameLock> take(const DatabasePaths& paths, std::string& message);
   ~NameLock();
 
-  // Whether the index file was made here (the name was new).
-  bool made_index() const noexcept { return made_index_; }
   // The length of the index file when the lock was taken: 0 for a new name.
   std::uint64_t index_length() const noexcept { return index_length_; }
 
